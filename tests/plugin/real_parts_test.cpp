@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -43,7 +45,7 @@ const std::pair<const char*, const char*> kReasons[] = {
     {"undercut", "(an undercut)"},             {"pocket", "pocket opened sideways"},
     {"cavity", "(a cavity)"},                  {"beyond end", "beyond the closed end"},
     {"many walls", "description cannot hold"}, {"no bore", "(a centre mark)"},
-    {"no table", "no table describes it"},
+    {"no table", "no table describes it"},     {"reach", "would run into solid"},
 };
 
 // The counts of each reason in the log, e.g. "open arc 5, pocket 3" ("" when nothing was left out).
@@ -120,6 +122,39 @@ std::string drillingFault(const process_check::detail::MATERIAL& part, const NC_
     return "";
 }
 
+// Where a cycle's tool, down its axis from its R plane to the depth of its full diameter, holds material of
+// any solid, "" nowhere: its axis and six points at 0.8 of its radius about it, every half millimetre. The
+// tools that cut the hole's mouth (spot and centre drills, countersinks, chamfer and cone mills) take the
+// material below their R plane on purpose, and a tap the thread's depth beyond the bore, and are not held.
+std::string materialInReach(const process_check::detail::MATERIAL& part, const NC_HOLE& h, const NC_TOOL& tool) {
+    std::string name = tool.name;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const char* mouth : {"SPOT", "CENTRE", "CENTER", "CHAMFER", "COUNTERSINK", "CONICAL", "TAP"})
+        if (name.find(mouth) != std::string::npos) return "";
+    const Vec3 up{h.worldAxis[0], h.worldAxis[1], h.worldAxis[2]};
+    const Vec3 start{h.worldR[0], h.worldR[1], h.worldR[2]};
+    const double tip = name.find("DRILL") != std::string::npos ? tool.diameter / 2 / std::tan(59 * M_PI / 180) : 0;
+    const double length = dot(start, up) - dot(Vec3{h.world[0], h.world[1], h.world[2]}, up) - tip;
+    Vec3 across = std::fabs(up[2]) < 0.9 ? Vec3{-up[1], up[0], 0} : Vec3{0, -up[2], up[1]};
+    const double n = std::sqrt(dot(across, across));
+    for (double& v : across) v /= n;
+    const Vec3 other{up[1] * across[2] - up[2] * across[1], up[2] * across[0] - up[0] * across[2],
+                     up[0] * across[1] - up[1] * across[0]};
+    const double r = 0.8 * tool.diameter / 2;
+    for (double t = 0; t < length; t += 0.5)
+        for (int k = -1; k < 6; ++k) {
+            Vec3 p = add(start, up, -t);
+            if (k >= 0) p = add(add(p, across, r * std::cos(k * M_PI / 3)), other, r * std::sin(k * M_PI / 3));
+            if (part.inside(p)) {
+                char where[160];
+                std::snprintf(where, sizeof where, "%s %s Ø%g at (%.3f, %.3f, %.3f), %.3f below its R plane",
+                              h.cycle.c_str(), tool.name.c_str(), tool.diameter, p[0], p[1], p[2], t);
+                return where;
+            }
+        }
+    return "";
+}
+
 class RealParts : public ExecuteSessionFixture, public testing::WithParamInterface<REAL_PART> {};
 
 TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrTold) {
@@ -142,30 +177,37 @@ TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrTold) {
     EXPECT_EQ(droppedByReason(plat::readFile(g_globals->tmpDir + "/26_Dropped.txt").value_or("")), row.dropped);
 
     const process_check::RULES rules = process_check::settingsRules();
-    std::vector<std::string> faults, inMaterial;
+    std::vector<std::string> faults, inMaterial, inReach;
     for (const NC_HOLE& h : program.holes) {
         if (h.cycle == "G1") continue;
         const auto tool = program.tools.find(h.tool);
         ASSERT_NE(tool, program.tools.end()) << "T" << h.tool << " is not described";
+        if (const std::string met = materialInReach(material, h, tool->second); !met.empty()) inReach.push_back(met);
         const std::string fault = drillingFault(material, h, tool->second, rules);
         if (fault.ends_with(kInMaterial)) inMaterial.push_back(fault);
         else if (!fault.empty()) faults.push_back(fault);
     }
     EXPECT_TRUE(faults.empty()) << faults.size() << " drillings:" << process_check::joined(faults);
     EXPECT_EQ(static_cast<int>(inMaterial.size()), row.intoMaterial) << process_check::joined(inMaterial);
+    EXPECT_TRUE(inReach.empty()) << inReach.size() << " cycles meet material:" << process_check::joined(inReach);
 }
 
 // Per part: the axes its listing drills and what its log lists, as the part's walls read axis by axis (all
 // coaxial faces of revolution grouped by axis, with the other solids met along each axis) give them.
 const REAL_PART kRealParts[] = {
     // The socket of each of two screws is drilled within its cones; the holes the screws fill cannot be
-    // reached (told); notches of 69 to 112 degrees, three half bores opened sideways under their holes.
-    {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 3"},
+    // reached (told); notches of 69 to 112 degrees, three half bores opened sideways under their holes. The
+    // two holes the screws fill are told with the screw their D10 spot drill would meet over their mouths.
+    {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 3, reach 2"},
     // Three holes; six D1 channels of 270 degrees.
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
-    // 117 solids: 52 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
-    // (27.047, 216.165)) or washers and heads cover cannot be reached.
-    {"fusion_low_cost_robot_arm_assembly.step", 52, "narrow 8, open arc 108, undercut 11, cavity 28, beyond end 46"},
+    // 117 solids: 48 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
+    // (27.047, 216.165)) or washers and heads cover cannot be reached. 64 holes are told with the solid their
+    // tools would run into: the D10 spot drills made for holes of 1.6 to 2.5 meet the servos' cases and
+    // brackets a few millimetres over their mouths, the long approaches of the D1.8 cone mill and the D10
+    // spot drill along -Y at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes,
+    // and eight D2.5 drills go into the screws standing in their bores, 2.6 to 5.8 below their mouths.
+    {"fusion_low_cost_robot_arm_assembly.step", 48, "narrow 8, open arc 108, undercut 11, cavity 28, beyond end 46, reach 64"},
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
@@ -173,7 +215,9 @@ const REAL_PART kRealParts[] = {
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
     // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714): their sockets are drilled from the other side.
-    {"fusion_voron0_hotend_mount_assembly.step", 6, "narrow 55, wide 6, open arc 32, undercut 4, pocket 5, cavity 3"},
+    // Five holes are told with the nut or screw their D5 or D10 tools would meet over their mouths.
+    {"fusion_voron0_hotend_mount_assembly.step", 6,
+     "narrow 55, wide 6, open arc 32, undercut 4, pocket 5, cavity 3, reach 5"},
     // Every hole holds a screw; the screws' recesses narrow to a point.
     {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4"},
     {"onshape_amazinghand_hand_plate.step", 20, "wide 2, open arc 28"},
@@ -182,18 +226,22 @@ const REAL_PART kRealParts[] = {
     {"solidedge_console_base.step", 7, ""},
     {"solidedge_retrofit_board.step", 16, ""},
     // The inserts' holes of either wall are drilled from their own sides; the board's two holes along -X at
-    // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told).
-    {"solidworks_console_2463_assembly.step", 4, "open arc 15"},
+    // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
+    // are told with the solid the D10 spot drill's approach passes through 154 above them; a D7.62 bore with
+    // the solid its D6.55 drill meets just below its mouth.
+    {"solidworks_console_2463_assembly.step", 4, "open arc 15, reach 3"},
     {"solidworks_ender3_e_motor_bracket.step", 10, "open arc 10"},
     {"solidworks_ender3_y_plate.step", 8, "wide 2, open arc 10"},
     // Three solids: eight screw holes round the horn's hub; the hub's bores of two solids with the third
     // standing in them are drilled from below up to where it stands, and told as running into it. The short
-    // Ø2.8 bore at (5.45, 116.6), 0.3 deep, that a Ø2.5 boss stands in cannot be reached (told).
-    {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4"},
+    // Ø2.8 bore at (5.45, 116.6), 0.3 deep, that a Ø2.5 boss stands in cannot be reached (told), and is told
+    // with the boss's solid its D10 spot drill would meet 4.9 over its mouth.
+    {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4, reach 1"},
     {"solidworks_openeai_base_01_02.step", 11, "wide 8, open arc 7"},
     {"solidworks_openeai_link_02_04.step", 7, "narrow 8, open arc 1"},
-    // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled.
-    {"stdev_tinymovr_servokit_assembly.step", 2, "narrow 612, wide 5, open arc 24, cavity 2"},
+    // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; five
+    // are told with the screw or case their D5 or D10 tools would meet over their mouths.
+    {"stdev_tinymovr_servokit_assembly.step", 2, "narrow 612, wide 5, open arc 24, cavity 2, reach 5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shared, RealParts, testing::ValuesIn(kRealParts),
