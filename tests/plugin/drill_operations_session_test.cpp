@@ -66,11 +66,15 @@ protected:
         freeCycleRecords();
         PluginFixture::TearDown();
     }
-    // Executes the part; the tree is read back from the part's records.
-    void recognise(const PartBuilder& builder) {
+    // Executes the part (with the other solids of its assembly); the tree is read back from the part's records.
+    void recognise(const PartBuilder& builder, const std::vector<BuiltPart>& others = {}) {
         const BuiltPart part = builder.build();
         ASSERT_TRUE(part.ok()) << part.error;
         ASSERT_NE(host::storeSolidEntity(part.solid, 3, 1, "part"), 0u);
+        for (const BuiltPart& other : others) {
+            ASSERT_TRUE(other.ok()) << other.error;
+            ASSERT_NE(host::storeSolidEntity(other.solid, 3, 1, "part"), 0u);
+        }
         load();
         executeOnce();
         loadAllRecords(&g_records->viewsTree);
@@ -185,6 +189,20 @@ TEST_F(DrillOperationsSession, EqualHolesMakeOneOperationAlongTheirPathAndEachHo
     EXPECT_EQ(ys.size(), 2u);
     for (const MADE& m : madeOperations()) EXPECT_EQ(m.group, static_cast<std::int32_t>(g_lastOpGroup));
     EXPECT_EQ(g_records->genOpGroups, nullptr);   // a given group: no generated group is added
+}
+
+// A hole whose tools would run into another solid (a pin on its counterbore's floor) gets no operation in a
+// group made of the selection either; the hole beside it does.
+TEST_F(DrillOperationsSession, AHoleWhoseToolsWouldMeetMaterialIsLeftOutOfTheSelectionsGroup) {
+    PartBuilder b = PartBuilder::block({100, 60, 20});
+    b.hole(counterbored("blocked", {30, 30, 20}, kDown, 6, 30, 5));
+    b.hole(counterbored("clear", {75, 30, 20}, kDown, 6, 30, 5));
+    recognise(b, {PartBuilder::bar({{36, 30, 15}, {0, 0, 1}, 4, 10, 0}).build()});
+    createSelection();
+    std::vector<std::array<double, 3>> places;
+    for (const MADE& m : madeOperations()) places.insert(places.end(), m.points.begin(), m.points.end());
+    ASSERT_FALSE(places.empty()) << shown();
+    for (const auto& p : places) EXPECT_NEAR(p[0], 75, 1e-6) << p[0] << " " << p[1];
 }
 
 // The group of the holes whose forms were not found takes the chains adapted to a row (0 here) and not
