@@ -30,7 +30,8 @@ step() {
 }
 step set-up "$root/scripts/setup.sh"
 # Line tables only (-g1): enough for a backtrace, and a quarter less compile time than full debug information.
-step build "$root/scripts/build.sh" "$root/build" -DFX_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+step build "$root/scripts/build.sh" "$root/build" -DFX_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DFX_FUZZ_REPLAY=OFF
 # The plain build's test programs run whole, each as one process: in their own order and shuffled by three
 # fixed seeds, side by side. A test that leans on what an earlier one left in the process, or that passes
 # only after another, fails here. The longest programs start first, so that on few cores no long run is left
