@@ -34,11 +34,12 @@ step build "$root/scripts/build.sh" "$root/build" -DFX_WERROR=ON -DCMAKE_CXX_FLA
   -DFX_FUZZ_REPLAY=OFF
 # The plain build's test programs run whole, each as one process: in their own order and shuffled by three
 # fixed seeds, side by side. A test that leans on what an earlier one left in the process, or that passes
-# only after another, fails here. The longest programs start first, so that on few cores no long run is left
-# to go on alone at the end.
+# only after another, fails here. Each order's programs go in turn, so that the sessions' waits on other
+# processes and on the clock fall beside the others' work rather than all together at the end (on 2 cores a
+# fifth of the step stood idle).
 whole_programs() {
-  for program in host_tests plugin_tests session_tests platform_tests; do
-    for order in plain 11 29 47; do echo "$program $order"; done
+  for order in plain 11 29 47; do
+    for program in session_tests host_tests plugin_tests platform_tests; do echo "$program $order"; done
   done | xargs -P "$runs" -L 1 sh -c '
     log="$0/Testing/$1.$2.log"
     shuffle=""; [ "$2" = plain ] || shuffle="--gtest_shuffle --gtest_random_seed=$2"
@@ -55,14 +56,18 @@ if [ "${1:-}" = "--sanitize" ]; then
     -DCMAKE_CXX_COMPILER=clang++
   # Every test under the sanitizers, each program cut into a fixed number of shards run side by side (the
   # same cut on every machine): one process a test paid the sanitizers' start, a third of a second of CPU,
-  # nearly two thousand times.
+  # nearly two thousand times. The shards are spread through the run by their place in their program, and
+  # one more runs than there are cores: the sessions' shards wait on other processes and on the clock, and
+  # with one shard a core a third of the cores' time stood idle on 2 cores.
   sanitized_programs() {
-    # The host's and the sessions' shards are the longest: they start first.
-    for program in host_tests:12 session_tests:12 plugin_tests:24 platform_tests:4; do
+    for program in session_tests:12 host_tests:12 plugin_tests:24 platform_tests:4; do
       shards=${program#*:}
-      for ((shard = 0; shard < shards; shard++)); do echo "${program%:*} $shard $shards"; done
-    done | ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" xargs -P "$jobs" -L 1 sh -c '
+      for ((shard = 0; shard < shards; shard++)); do
+        echo "$(((2 * shard + 1) * 1000 / (2 * shards))) ${program%:*} $shard $shards"
+      done
+    done | sort -s -n -k1,1 | cut -d' ' -f2- | ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+      UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+      xargs -P "$((jobs + 1))" -L 1 sh -c '
       log="$0/Testing/$1.shard$2.log"
       if ! GTEST_TOTAL_SHARDS=$3 GTEST_SHARD_INDEX=$2 timeout 1200 "$0/tests/$1" --gtest_brief=1 >"$log" 2>&1; then
         cat "$log"; echo "$1 fails under the sanitizers (shard $2 of $3): $log" >&2; exit 1
