@@ -486,8 +486,9 @@ void appendSurfaceEnt(CYL_LIST* s, const ent& e) {
 }
 
 // The face, of solid `faceSolid`, against the end of the segment of walk place `order` lying in its plane at
-// the view's height h. True when it changed the segment's radii. Another solid's face closes or shoulders
-// no segment: it is what stands in that hole's way, which the tools' reach tells.
+// the view's height h. True when it changed the segment's radii. A face of a solid none of the hole's walls
+// come from closes or shoulders no segment: it is what stands in that hole's way, which the tools' reach
+// tells (a plate stacked under another shoulders the hole through both).
 bool flatEnd(const ent& e, db_ptr faceSolid, PLANAR_FACE& face, const END_GRID& grid, int order, double h,
              std::uint16_t mode) {
     const VIEW_LIST* view = grid.view;
@@ -500,7 +501,11 @@ bool flatEnd(const ent& e, db_ptr faceSolid, PLANAR_FACE& face, const END_GRID& 
     const double c[3] = {topEnd.x, topEnd.y, topEnd.axisZ};
     POINT_LIST* point = topEnd.point;
     CYL_LIST* s = topEnd.cyl;
-    if (const db_ptr own = segmentSolid(*s); own != 0 && faceSolid != 0 && own != faceSolid) return false;
+    if (faceSolid != 0) {
+        const std::vector<db_ptr> own = chainSolids(point->firstCyl);
+        const auto holds = [&](db_ptr solid) { return std::find(own.begin(), own.end(), solid) != own.end(); };
+        if (!holds(faceSolid) && !holds(0)) return false;
+    }
 
     const double probe = r - 1.5 * g_tolerances.tol2T;
     if (probe < t) return false;
