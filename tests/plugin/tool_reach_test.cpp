@@ -95,6 +95,7 @@ protected:
             if (end == std::string::npos) end = log.size();
             const std::string line = log.substr(at, end - at);
             if (std::smatch m; std::regex_search(line, m, told)) solids.push_back(std::stoi(m[1].str()));
+            EXPECT_EQ(line.find(" depth -0 "), std::string::npos) << line;
         }
         std::sort(solids.begin(), solids.end());
         return solids;
