@@ -100,6 +100,10 @@ int sld_get_tag_from_solid(const ent* solid, sld_tag* tag);
 // face counts once); a tag that is no solid converts nothing.
 int sld_convert_tags_to_mc_ents(const sld_tag* tags, int count, double tolerance, int keepSolid, int faceColours,
                                 int reserved);
+// The solid entity whose face surface `surface` was made from by sld_convert_tags_to_mc_ents (a planar face's
+// base and trimmed surface alike), while that solid is in the part: its handle; 0 for a surface made
+// otherwise, or whose solid has gone.
+db_ptr sld_of_surface(db_ptr surface);
 
 // How sld_revolve_from_chain turns a profile: about the line `axis` (a line record; stored or not), from
 // `startAngle` over `sweep` (radians; a full turn is 2 pi). `flag1` and `flag2` are taken as given (0).

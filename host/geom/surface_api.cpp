@@ -250,6 +250,15 @@ void rememberOrigin(db_ptr surface, const FaceGeom& face, const FaceGeom& made, 
 
 }  // namespace
 
+db_ptr sld_of_surface(db_ptr surface) {
+    auto lock = host::db::guard();
+    const auto& ents = host::db::current().ents;
+    const auto it = ents.find(surface);
+    if (it == ents.end() || !it->second.origin) return 0;
+    const auto solid = ents.find(it->second.origin->solid);
+    return solid != ents.end() && solid->second.head.type == kEntSolid ? solid->first : 0;
+}
+
 int sld_convert_tags_to_mc_ents(const sld_tag* tags, int count, double /*tolerance*/, int /*keepSolid*/,
                                 int faceColours, int /*reserved*/) {
     int converted = 0;

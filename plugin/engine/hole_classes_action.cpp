@@ -262,7 +262,18 @@ int segmentPlace(const POINT_LIST& hole, const CYL_LIST* segment) {
     return -1;
 }
 
-bool splitOff(const POINT_LIST* p) { return !p || p == moveFailed(); }
+// The lower half of a hole split at its longest gap takes the hole's process from its own top down.
+int describeLowerHalf(const POINT_LIST& hole, POINT_LIST& lower, FORM_RUN& run) {
+    (void)copyHoleProcess(hole, lower);
+    CIL_DESC& low = lower.descs[0];
+    low.zTop = lower.ptView[2];
+    low.zBottom = lastCyl(&lower)->zInf;
+    low.topChamfer = 0;
+    lower.stageDone = 1;
+    lower.reprocessed = 1;
+    clearOperations(lower);
+    return applyProcess(lower, run);
+}
 
 }  // namespace
 
@@ -290,17 +301,12 @@ int splitLongGaps(VIEW_LIST* tree, FORM_RUN& run) {
         std::vector<POINT_LIST*> followers;
         for (POINT_LIST* m = hole->nextEqual; m; m = m->nextEqual) followers.push_back(m);
         POINT_LIST* lower = splitPointToOppView(tree, view, hole, above, &index);
-        if (splitOff(lower)) return -1;
-        (void)copyHoleProcess(*hole, *lower);
-        CIL_DESC& low = lower->descs[0];
-        low.zTop = lower->ptView[2];
-        low.zBottom = lastCyl(lower)->zInf;
-        low.topChamfer = 0;
-        // Both halves are handled: the end split that follows must not split either of them again.
-        hole->stageDone = lower->stageDone = 1;
-        lower->reprocessed = 1;
-        clearOperations(*lower);
-        if (applyProcess(*lower, run) != 0) return -1;
+        if (lower == moveFailed()) return -1;
+        // Both halves are handled: the end split that follows must not split either of them again. Where the
+        // other side already holds a hole of the lower half, the half is released to it, and an equal hole's
+        // lower half heads the others in its place.
+        hole->stageDone = 1;
+        if (lower && describeLowerHalf(*hole, *lower, run) != 0) return -1;
         hole->descs[0].zBottom = lastCyl(hole)->zInf;
         clearOperations(*hole);
         if (applyProcess(*hole, run) != 0) return -1;
@@ -311,6 +317,11 @@ int splitLongGaps(VIEW_LIST* tree, FORM_RUN& run) {
             POINT_LIST* part = cut ? splitPointToOppView(tree, m->view, m, cut, &index) : nullptr;
             if (part == moveFailed()) return -1;
             if (!part) continue;
+            if (!lower) {
+                if (describeLowerHalf(*hole, *part, run) != 0) return -1;
+                lower = last = part;
+                continue;
+            }
             part->chainMember = 1;
             last->nextEqual = part;
             last = part;

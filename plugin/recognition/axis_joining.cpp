@@ -70,9 +70,10 @@ public:
             for (;;) {
                 const std::size_t found = nextCandidate(p, after);
                 if (found == kNone) break;
+                after = found + 1;
+                if (!joinsWithoutNesting(m_candidates[found].point, p)) continue;
                 m_candidates[found].alive = false;
                 if (moveJointPoints(m_candidates[found].point, m_b, p, m_a, m_sense) < 0) return -1;
-                after = found + 1;
             }
             p = nextP;
         }
@@ -80,6 +81,21 @@ public:
     }
 
 private:
+    // Whether P may take Q's chain, its heights taken into A (takesChain).
+    bool joinsWithoutNesting(const POINT_LIST* q, const POINT_LIST* p) const {
+        double top = -1e300, bottom = 1e300;
+        for (const CYL_LIST* s = q->firstCyl; s; s = s->next) {
+            double cB[3], world[3];
+            toView(m_b->matrix, s->cUniv, cB);
+            for (const double z : {s->zSup, s->zInf}) {
+                const double inA = heightInA(cB, z, m_b, m_a, world);
+                top = std::max(top, inA);
+                bottom = std::min(bottom, inA);
+            }
+        }
+        return takesChain(*p, chainSolids(q->firstCyl), top, bottom);
+    }
+
     struct CANDIDATE {
         POINT_LIST* point = nullptr;
         double inA[3] = {};

@@ -374,6 +374,7 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 struct HOLE {
     POINT_LIST* point = nullptr;
     std::span<const db_ptr> owned;   // its entity entries (CHoleSurfaces::entriesOf)
+    std::vector<db_ptr> solids;      // the solids its segments come from (segmentSolid), free ones left out
     double topRadius = 0;
     double rayRadius = 0;   // rayRadius(point), taken again when a tip cone is appended
     struct PHASE {
@@ -469,6 +470,11 @@ public:
                 HOLE& hole = state.holes.emplace_back();
                 hole.point = p;
                 hole.owned = owners_.entriesOf(p);
+                for (const CYL_LIST* c = p->firstCyl; c; c = c->next) {
+                    const db_ptr solid = segmentSolid(*c);
+                    if (solid != 0 && std::find(hole.solids.begin(), hole.solids.end(), solid) == hole.solids.end())
+                        hole.solids.push_back(solid);
+                }
                 hole.topRadius = p->firstCyl->rSup;
                 hole.rayRadius = rayRadius(p);
                 hole.phases.push_back({0, p->ptView[2] - holeDepth(p)});
@@ -492,6 +498,7 @@ private:
         return forEachVisibleSurface(interval, progress, [this](const ent& surface) {
             const bool planar = heightsInViews_.of(surface, heights_);
             bossRead_ = planar ? kBossNone : kBossUnread;
+            solidRead_ = false;
             for (std::size_t i = 0; i < views_.size(); ++i)
                 if (checkSurfaceInView(surface, planar ? &heights_[i] : nullptr, views_[i]) < 0) return -1;
             ++surfaceNumber_;
@@ -606,6 +613,9 @@ private:
             }
             return 0;
         }
+        // A face of another solid inside the hole is no other hole it runs into: the tools' reach meets it
+        // and tells it with its solid.
+        if (ofAnotherSolid(surface, hole)) return 0;
         const int crash = insideHit(surface, state, hole, P);
         if (crash < 0) return -1;
         if (crash) {
@@ -617,6 +627,15 @@ private:
                        bottomZ, r, 1, 1, dMin, dMax, s.zMin, s.zMax, hit[0], hit[1], hit[2], P, topZ, bottomZ);
         }
         return 0;
+    }
+
+    bool ofAnotherSolid(const ent& surface, const HOLE& hole) {
+        if (!solidRead_) {
+            solid_ = sld_of_surface(surface.eptr);
+            solidRead_ = true;
+        }
+        return solid_ != 0 && !hole.solids.empty() &&
+               std::find(hole.solids.begin(), hole.solids.end(), solid_) == hole.solids.end();
     }
 
     // 1 crash, 0 none, -1 a tip cone could not be allocated.
@@ -691,6 +710,9 @@ private:
     // Whether the walked surface is a boss, read on its first near hole.
     enum { kBossUnread, kBossNone, kBossFound } bossRead_ = kBossUnread;
     BOSS_AXIS boss_{};
+    // The walked surface's solid, read on its first near hole that it lies in.
+    bool solidRead_ = false;
+    db_ptr solid_ = 0;
 };
 
 }  // namespace

@@ -485,9 +485,12 @@ void appendSurfaceEnt(CYL_LIST* s, const ent& e) {
     entry.entry = e.eptr;
 }
 
-// The face against the end of the segment of walk place `order` lying in its plane at the view's height h.
-// True when it changed the segment's radii.
-bool flatEnd(const ent& e, PLANAR_FACE& face, const END_GRID& grid, int order, double h, std::uint16_t mode) {
+// The face, of solid `faceSolid`, against the end of the segment of walk place `order` lying in its plane at
+// the view's height h. True when it changed the segment's radii. A face of a solid none of the hole's walls
+// come from closes or shoulders no segment: it is what stands in that hole's way, which the tools' reach
+// tells (a plate stacked under another shoulders the hole through both).
+bool flatEnd(const ent& e, db_ptr faceSolid, PLANAR_FACE& face, const END_GRID& grid, int order, double h,
+             std::uint16_t mode) {
     const VIEW_LIST* view = grid.view;
     const double t = g_tolerances.tolT;
     const SEG_END& topEnd = grid.end(2 * order);
@@ -498,6 +501,11 @@ bool flatEnd(const ent& e, PLANAR_FACE& face, const END_GRID& grid, int order, d
     const double c[3] = {topEnd.x, topEnd.y, topEnd.axisZ};
     POINT_LIST* point = topEnd.point;
     CYL_LIST* s = topEnd.cyl;
+    if (faceSolid != 0) {
+        const std::vector<db_ptr> own = chainSolids(point->firstCyl);
+        const auto holds = [&](db_ptr solid) { return std::find(own.begin(), own.end(), solid) != own.end(); };
+        if (!holds(faceSolid) && !holds(0)) return false;
+    }
 
     const double probe = r - 1.5 * g_tolerances.tol2T;
     if (probe < t) return false;
@@ -611,6 +619,7 @@ int tryFace(const ent& e, const CPlanarFaces::GEOMETRY& geometry, FLAT_STAGE& w)
     const double n[3] = {geometry.normal.x, geometry.normal.y, geometry.normal.z};
     const double p[3] = {geometry.point.x, geometry.point.y, geometry.point.z};
     const double reach = t + geometry.trimTolerance;
+    const db_ptr solid = sld_of_surface(e.eptr);
     for (END_GRID& grid : w.grids) {
         if (compareDirections(grid.view->matrix[2], n, g_tolerances.axisAngle) == 0) continue;
         double q[3], lo[2], hi[2];
@@ -618,7 +627,7 @@ int tryFace(const ent& e, const CPlanarFaces::GEOMETRY& geometry, FLAT_STAGE& w)
         faceBoxInView(e, grid.view, reach, lo, hi);
         grid.collect(lo, hi, q[2], t, w.hits);
         for (int order : w.hits)
-            if (flatEnd(e, face, grid, order, q[2], w.mode)) grid.recheck(order);
+            if (flatEnd(e, solid, face, grid, order, q[2], w.mode)) grid.recheck(order);
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "plugin/base/directions.h"
 #include "plugin/recognition/open_arcs.h"
 #include "plugin/recognition/pipeline.h"
+#include "plugin/recognition/segment_ends.h"
 #include "plugin/recognition/surface_segment.h"
 #include "plugin/model/tree.h"
 #include "plugin/base/vectors.h"
@@ -43,8 +44,9 @@ public:
 
     POINT_LIST* point(std::uint32_t entry) const { return entry == kNone ? nullptr : m_holes[entry].point; }
 
-    // The entry of the hole found, kNone for none.
-    std::uint32_t find(const double at[3], double distance) const {
+    // The entry of the hole found that `joins` takes, kNone for none.
+    template <class Joins>
+    std::uint32_t find(const double at[3], double distance, Joins joins) const {
         if (m_holes.empty()) return kNone;
         // A hair wider than the distance, so that rounding never leaves out a cell; the distance decides.
         const double reach = distance * (1 + 1e-9) + 1e-12;
@@ -58,7 +60,8 @@ public:
                 for (std::uint32_t h = m_slots[slotOf(key(cx, cy))].head; h != kNone; h = m_holes[h].next) {
                     const POINT_LIST* point = m_holes[h].point;
                     if (h >= best || !point->firstCyl) continue;
-                    if (std::hypot(point->ptView[0] - at[0], point->ptView[1] - at[1]) < distance) best = h;
+                    if (std::hypot(point->ptView[0] - at[0], point->ptView[1] - at[1]) < distance && joins(*point))
+                        best = h;
                 }
             }
         return best;
@@ -249,10 +252,17 @@ VIEW_SLOT* CRawBuilder::newView(const CYL_LIST& seg, double inView[3]) {
     return &m_views.back();
 }
 
-// The grid entry of the hole the segment joins, made when none lies within the merge distance; kNone
-// when no record could be made.
+// The grid entry of the hole of the segment's solid that the segment joins, made when none lies within the
+// merge distance; kNone when no record could be made. Holes of different solids are joined once all are
+// built (joinStackedHoles).
 std::uint32_t CRawBuilder::findOrNewPoint(VIEW_SLOT& slot, const CYL_LIST& seg, const double inView[3]) {
-    if (const std::uint32_t found = slot.grid.find(inView, g_tolerances.pointMergeDist); found != CPointGrid::kNone)
+    const db_ptr solid = segmentSolid(seg);
+    const auto joins = [&](const POINT_LIST& hole) {
+        const db_ptr own = segmentSolid(*hole.firstCyl);
+        return own == solid || own == 0 || solid == 0;
+    };
+    if (const std::uint32_t found = slot.grid.find(inView, g_tolerances.pointMergeDist, joins);
+        found != CPointGrid::kNone)
         return found;
     POINT_LIST* point = allocPointList();
     if (!point) return CPointGrid::kNone;
@@ -271,28 +281,33 @@ std::uint32_t CRawBuilder::findOrNewPoint(VIEW_SLOT& slot, const CYL_LIST& seg, 
     return slot.grid.add(point);
 }
 
-// Before the first segment whose top is not above the new one's: equal tops go in front.
-bool CRawBuilder::insertSegment(POINT_LIST* point, const CYL_LIST& seg, const double inView[3]) {
-    CYL_LIST* copy = allocCylListCopy(seg);
-    if (!copy) return false;
-    copy->prev = copy->next = nullptr;
+// The unlinked segment `s` (axis point `inView` in the view) goes before the first segment whose top is not
+// above its own: equal tops go in front.
+void linkSegment(POINT_LIST* point, CYL_LIST* s, const double inView[3]) {
+    s->prev = s->next = nullptr;
     CYL_LIST* above = nullptr;
     CYL_LIST* below = point->firstCyl;
-    while (below && below->zSup > copy->zSup) {
+    while (below && below->zSup > s->zSup) {
         above = below;
         below = below->next;
     }
-    copy->prev = above;
-    copy->next = below;
-    if (below) below->prev = copy;
+    s->prev = above;
+    s->next = below;
+    if (below) below->prev = s;
     if (above) {
-        above->next = copy;
+        above->next = s;
     } else {
-        point->firstCyl = copy;
-        copyVector(point->ptUniv, copy->cUniv);
+        point->firstCyl = s;
+        copyVector(point->ptUniv, s->cUniv);
         copyVector(point->ptView, inView);
     }
     ++point->cylCount;
+}
+
+bool CRawBuilder::insertSegment(POINT_LIST* point, const CYL_LIST& seg, const double inView[3]) {
+    CYL_LIST* copy = allocCylListCopy(seg);
+    if (!copy) return false;
+    linkSegment(point, copy, inView);
     return true;
 }
 
@@ -321,6 +336,44 @@ int CRawBuilder::addSurface(const ent& surface) {
     return 1;
 }
 
+// The holes of one view at one place whose solids meet end to end become one, the upper taking the lower's
+// segments: a bore going on from one solid into the next. Until no more join, as three plates stacked join
+// two by two; the hole earlier in the view's list keeps the segments.
+void joinStackedHoles(VIEW_LIST* view) {
+    std::vector<POINT_LIST*> holes;
+    for (POINT_LIST* p = view->firstPoint; p; p = p->next) holes.push_back(p);
+    const double distance = g_tolerances.pointMergeDist;
+    // By x, so that a hole is compared only with those within the distance along it.
+    std::vector<std::size_t> byX(holes.size());
+    for (std::size_t i = 0; i < byX.size(); ++i) byX[i] = i;
+    std::sort(byX.begin(), byX.end(),
+              [&](std::size_t a, std::size_t b) { return holes[a]->ptView[0] < holes[b]->ptView[0]; });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < byX.size(); ++i)
+            for (std::size_t j = i + 1; j < byX.size(); ++j) {
+                POINT_LIST* a = holes[std::min(byX[i], byX[j])];
+                POINT_LIST* b = holes[std::max(byX[i], byX[j])];
+                if (!(holes[byX[j]]->ptView[0] - holes[byX[i]]->ptView[0] < distance)) break;
+                if (!a->firstCyl || !b->firstCyl ||
+                    !(std::hypot(a->ptView[0] - b->ptView[0], a->ptView[1] - b->ptView[1]) < distance))
+                    continue;
+                const std::vector<db_ptr> solids = chainSolids(b->firstCyl);
+                double top = 0, bottom = 0;
+                chainSpan(b->firstCyl, &top, &bottom);
+                if (!takesChain(*a, solids, top, bottom)) continue;
+                while (CYL_LIST* s = b->firstCyl) {
+                    b->firstCyl = s->next;
+                    double inView[3];
+                    worldToFrame(view->matrix, s->cUniv, inView);
+                    linkSegment(a, s, inView);
+                }
+                b->cylCount = 0;
+                joined = true;
+            }
+    }
+}
+
 }  // namespace
 
 int buildRawTree(VIEW_LIST** head, const RAW_FILTERS& filters, CPlanarFaces* planar) {
@@ -334,5 +387,7 @@ int buildRawTree(VIEW_LIST** head, const RAW_FILTERS& filters, CPlanarFaces* pla
     });
     if (walked < 0) return -1;
     *head = builder.release();
+    for (VIEW_LIST* view = *head; view; view = view->next) joinStackedHoles(view);
+    *head = erasePointsWithoutCyls(*head);
     return 0;
 }

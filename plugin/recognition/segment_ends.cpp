@@ -18,6 +18,7 @@
 #include "plugin/base/globals.h"
 #include "plugin/base/directions.h"
 #include "plugin/recognition/pipeline.h"
+#include "plugin/recognition/surface_segment.h"
 #include "plugin/model/tree.h"
 #include "plugin/base/vectors.h"
 #include "plugin/services/recognition.h"
@@ -94,12 +95,14 @@ void gridPending(const VIEW_LIST* view, VIEW_POINTS& vp) {
     vp.pending.clear();
 }
 
-// Whether a point of `view` lies within T of `pos` in the view's x and y.
-bool hasPointNear(VIEW_LIST* view, const double pos[3], CMoveIndex* index) {
+// Whether a point of `view` lies within T of `pos` in the view's x and y that is no hole of its own beside
+// the chain from `first`, of other solids only.
+bool hasPointNear(VIEW_LIST* view, const double pos[3], const CYL_LIST* first, CMoveIndex* index) {
     const double t = g_tolerances.tolT;
+    const auto near = [&](const POINT_LIST* p) { return distXY(p->ptView, pos) < t && !ofOtherSolidsOnly(*p, first); };
     if (!index || !(t > 0)) {
         for (const POINT_LIST* p = view->firstPoint; p; p = p->next)
-            if (distXY(p->ptView, pos) < t) return true;
+            if (near(p)) return true;
         return false;
     }
     VIEW_POINTS& vp = viewPoints(stateOf(index), view);
@@ -110,7 +113,7 @@ bool hasPointNear(VIEW_LIST* view, const double pos[3], CMoveIndex* index) {
             auto cell = vp.grid.find(cellKey(ix + dx, iy + dy));
             if (cell == vp.grid.end()) continue;
             for (const POINT_LIST* p : cell->second)
-                if (distXY(p->ptView, pos) < t) return true;
+                if (near(p)) return true;
         }
     return false;
 }
@@ -155,7 +158,7 @@ POINT_LIST* handTailToOppView(VIEW_LIST* head, VIEW_LIST* view, const POINT_LIST
         moved->hillT = point->hillB;
         moved->hillB = point->hillT;
     }
-    if (hasPointNear(opp, moved->ptView, index)) {
+    if (hasPointNear(opp, moved->ptView, tail, index)) {
         freePointList(moved);
         freeChain(tail);
         return nullptr;

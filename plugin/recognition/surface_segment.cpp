@@ -423,3 +423,44 @@ int surfaceToSegment(CYL_LIST* segment, const ent& original, CAxisFramesKept* ke
     segment->secAng = std::atan2(segment->rSup - segment->rInf, segment->zSup - segment->zInf);
     return 1;
 }
+
+db_ptr segmentSolid(const CYL_LIST& segment) {
+    const int count = std::clamp<int>(segment.entCount, 0, kMaxCylEnts);
+    return count > 0 ? sld_of_surface(segment.ents[0].entry) : 0;
+}
+
+std::vector<db_ptr> chainSolids(const CYL_LIST* first) {
+    std::vector<db_ptr> solids;
+    for (const CYL_LIST* s = first; s; s = s->next)
+        if (const db_ptr solid = segmentSolid(*s); std::find(solids.begin(), solids.end(), solid) == solids.end())
+            solids.push_back(solid);
+    return solids;
+}
+
+void chainSpan(const CYL_LIST* first, double* top, double* bottom) {
+    *top = -1e300;
+    *bottom = 1e300;
+    for (const CYL_LIST* s = first; s; s = s->next) {
+        *top = std::max(*top, s->zSup);
+        *bottom = std::min(*bottom, s->zInf);
+    }
+}
+
+bool takesChain(const POINT_LIST& hole, const std::vector<db_ptr>& solids, double top, double bottom) {
+    const std::vector<db_ptr> own = chainSolids(hole.firstCyl);
+    for (const db_ptr solid : own)
+        if (solid == 0 || std::find(solids.begin(), solids.end(), solid) != solids.end()) return true;
+    if (own.empty() || std::find(solids.begin(), solids.end(), 0) != solids.end()) return true;
+    double highest = 0, lowest = 0;
+    chainSpan(hole.firstCyl, &highest, &lowest);
+    const double t2 = g_tolerances.tol2T;
+    return std::fabs(lowest - top) <= t2 || std::fabs(bottom - highest) <= t2;
+}
+
+bool ofOtherSolidsOnly(const POINT_LIST& hole, const CYL_LIST* first) {
+    const std::vector<db_ptr> chain = chainSolids(first), own = chainSolids(hole.firstCyl);
+    if (chain.empty() || own.empty()) return false;
+    for (const db_ptr solid : own)
+        if (solid == 0 || std::find(chain.begin(), chain.end(), solid) != chain.end()) return false;
+    return std::find(chain.begin(), chain.end(), 0) == chain.end();
+}

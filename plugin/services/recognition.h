@@ -158,8 +158,8 @@ inline POINT_LIST* moveFailed() { return reinterpret_cast<POINT_LIST*>(static_ca
 
 // Cuts the chain of `point` below `segment` and hands the tail, flipped, to a new point of the opposite
 // view (the new point takes `hillT` and `hillB` crosswise). Null when `segment` is the last of its chain,
-// or when the opposite view already has a point within T (view x, y) of the tail: the tail is then
-// released.
+// or when the opposite view already has a point within T (view x, y) of the tail that is no hole of other
+// solids only: the tail is then released.
 [[nodiscard]] POINT_LIST* splitPointToOppView(VIEW_LIST* head, VIEW_LIST* view, POINT_LIST* point, CYL_LIST* segment,
                                               CMoveIndex* index = nullptr);
 

@@ -810,6 +810,35 @@ TEST_F(SurfaceEntities, FacesOfASolidKnowTheirMaterialSide) {
     EXPECT_EQ(surf_normal(&zero, 0, 0, &n), 0);
 }
 
+TEST_F(SurfaceEntities, EachSurfaceTellsTheSolidItWasMadeFromWhileThatSolidStands) {
+    const BuiltPart block =
+        PartBuilder::block({40, 40, 20}).hole(throughHole("hole", {20, 20, 20}, {0, 0, -1}, 8)).build();
+    const BuiltPart pin = ballPart({20, 20, 22}, 6);
+    ASSERT_TRUE(block.ok() && pin.ok());
+    const db_ptr solids[2] = {storeSolidEntity(block.solid, 3, main_level, "block"),
+                              storeSolidEntity(pin.solid, 3, main_level, "ball")};
+    for (const db_ptr solid : solids) {
+        ent se{};
+        sld_tag tag = 0;
+        ASSERT_EQ(get_ent_from_eptr(solid, &se), 1);
+        ASSERT_EQ(sld_get_tag_from_solid(&se, &tag), 1);
+        ASSERT_GT(sld_convert_tags_to_mc_ents(&tag, 1, 0.0, 0, 1, 0), 0);
+    }
+    // Database order: the block's faces (bases of its planes among them), then the ball's one.
+    const std::vector<ent> surfaces = walk(kEntSurface, true);
+    ASSERT_EQ(surfaces.size(), 2 * block.solid.faces().size() - 1 + pin.solid.faces().size());
+    for (std::size_t i = 0; i < surfaces.size(); ++i)
+        EXPECT_EQ(sld_of_surface(surfaces[i].eptr), solids[i + 1 < surfaces.size() ? 0 : 1]) << i;
+
+    ent free = surfaces.back();
+    ASSERT_NE(put_surf_in_db(&free, 3, main_level), 0u);
+    EXPECT_EQ(sld_of_surface(free.eptr), 0u);
+    EXPECT_EQ(sld_of_surface(solids[0]), 0u);
+    ASSERT_EQ(delete_ent(solids[1], 0, 0, 0, nullptr, 0), 1);
+    EXPECT_EQ(sld_of_surface(surfaces.back().eptr), 0u);
+    EXPECT_EQ(sld_of_surface(surfaces.front().eptr), solids[0]);
+}
+
 TEST_F(SurfaceEntities, ProjectionHitsTheCounterboreRingButNotTheHole) {
     // Shoulder ring at z = 13.2 between radius 3.3 and 5.5, axis at (20, 20).
     BuiltPart part = PartBuilder::block({40, 40, 20}).hole(counterbored("c", {20, 20, 20}, {0, 0, -1}, 6.6, 11, 6.8)).build();

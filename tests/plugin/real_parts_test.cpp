@@ -196,18 +196,20 @@ TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrTold) {
 // coaxial faces of revolution grouped by axis, with the other solids met along each axis) give them.
 const REAL_PART kRealParts[] = {
     // The socket of each of two screws is drilled within its cones; the holes the screws fill cannot be
-    // reached (told); notches of 69 to 112 degrees, three half bores opened sideways under their holes. The
-    // two holes the screws fill are told with the screw their D10 spot drill would meet over their mouths.
-    {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 3, reach 2"},
+    // reached (told); notches of 69 to 112 degrees, four half bores opened sideways under their holes. The
+    // two holes the screws fill are told with the screw their D10 or D3.2 tools would meet.
+    {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 4, reach 2"},
     // Three holes; six D1 channels of 270 degrees.
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
-    // 117 solids: 48 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
-    // (27.047, 216.165)) or washers and heads cover cannot be reached. 64 holes are told with the solid their
-    // tools would run into: the D10 spot drills made for holes of 1.6 to 2.5 meet the servos' cases and
-    // brackets a few millimetres over their mouths, the long approaches of the D1.8 cone mill and the D10
-    // spot drill along -Y at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes,
-    // and eight D2.5 drills go into the screws standing in their bores, 2.6 to 5.8 below their mouths.
-    {"fusion_low_cost_robot_arm_assembly.step", 48, "narrow 8, open arc 108, undercut 11, cavity 28, beyond end 46, reach 64"},
+    // 117 solids: 47 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
+    // (27.047, 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores
+    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 194 holes
+    // are told with the solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5
+    // meet the servos' cases and brackets a few millimetres over their mouths, the long approaches along -Y
+    // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, the D2 drills of
+    // the four D5.6 holes along -X at x -12.25 go into the screws standing in them 3 below their mouths, and
+    // the screws' and nuts' own bores meet the parts they stand in.
+    {"fusion_low_cost_robot_arm_assembly.step", 47, "narrow 8, open arc 152, pocket 2, reach 194"},
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
@@ -215,11 +217,13 @@ const REAL_PART kRealParts[] = {
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
     // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714): their sockets are drilled from the other side.
-    // Five holes are told with the nut or screw their D5 or D10 tools would meet over their mouths.
+    // The nuts' and screws' bores are holes of their own: fifteen holes are told with the nut, screw or part
+    // their tools would meet, over their mouths or where one stands in another.
     {"fusion_voron0_hotend_mount_assembly.step", 6,
-     "narrow 55, wide 6, open arc 32, undercut 4, pocket 5, cavity 3, reach 5"},
-    // Every hole holds a screw; the screws' recesses narrow to a point.
-    {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4"},
+     "narrow 55, wide 6, open arc 33, pocket 1, cavity 3, reach 15"},
+    // Every hole holds a screw; the screws' recesses narrow to a point. The four holes are told with the
+    // screw their D10 spot drill would meet over their mouths.
+    {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4, reach 4"},
     {"onshape_amazinghand_hand_plate.step", 20, "wide 2, open arc 28"},
     {"onshape_amazinghand_wrist_interface.step", 22, "open arc 8, pocket 7"},
     {"rhino_tinymovr_gimbal_bracket.step", 5, "open arc 8"},
@@ -227,21 +231,21 @@ const REAL_PART kRealParts[] = {
     {"solidedge_retrofit_board.step", 16, ""},
     // The inserts' holes of either wall are drilled from their own sides; the board's two holes along -X at
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
-    // are told with the solid the D10 spot drill's approach passes through 154 above them; a D7.62 bore with
-    // the solid its D6.55 drill meets just below its mouth.
-    {"solidworks_console_2463_assembly.step", 4, "open arc 15, reach 3"},
+    // are told with the solid the D10 spot drill's approach passes through 58 above them; the inserts' D7.62
+    // and D6.55 bores, holes of their own, with the solid their drills meet just below their mouths.
+    {"solidworks_console_2463_assembly.step", 4, "open arc 16, reach 8"},
     {"solidworks_ender3_e_motor_bracket.step", 10, "open arc 10"},
     {"solidworks_ender3_y_plate.step", 8, "wide 2, open arc 10"},
-    // Three solids: eight screw holes round the horn's hub; the hub's bores of two solids with the third
-    // standing in them are drilled from below up to where it stands, and told as running into it. The short
-    // Ø2.8 bore at (5.45, 116.6), 0.3 deep, that a Ø2.5 boss stands in cannot be reached (told), and is told
-    // with the boss's solid its D10 spot drill would meet 4.9 over its mouth.
-    {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4, reach 1"},
+    // Three solids: eight screw holes round the horn's hub; the hub's bores at (5.45, 116.6), each a hole of
+    // its own solid (D12.2 round D5.5 stepping to the Ø2.8 that a Ø2.5 boss stands in), cannot be reached
+    // (told); their operations, cut short where the third solid stands, take no material of any solid.
+    {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4"},
     {"solidworks_openeai_base_01_02.step", 11, "wide 8, open arc 7"},
     {"solidworks_openeai_link_02_04.step", 7, "narrow 8, open arc 1"},
-    // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; five
-    // are told with the screw or case their D5 or D10 tools would meet over their mouths.
-    {"stdev_tinymovr_servokit_assembly.step", 2, "narrow 612, wide 5, open arc 24, cavity 2, reach 5"},
+    // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; the
+    // screws' and inserts' bores are holes of their own, and fourteen holes are told with the screw, insert or
+    // case their tools would meet.
+    {"stdev_tinymovr_servokit_assembly.step", 2, "narrow 612, wide 5, open arc 24, reach 14"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shared, RealParts, testing::ValuesIn(kRealParts),

@@ -1,9 +1,11 @@
 // The tools' reach held against every solid of an assembly, as a user meets it: the main job played from the
 // shipped session on a block with one hole at (30, 30) drilled down from its top (z 20) and another solid
 // standing in the hole's way or clear of it, the assembly as built or turned; what the summary tells, what
-// 26_Dropped.txt lists and what the NC listing cuts on the hole's axis.
+// 26_Dropped.txt lists and what the NC listing cuts on the hole's axis. A bore of the other solid (a washer's,
+// a bushing's) is a hole of its own, held as the block's is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -29,7 +31,8 @@ using host::Vec3;
 struct REACH_CASE {
     const char* name;
     std::function<std::vector<BuiltPart>()> solids;   // the block first, then the others
-    int told;                                          // holes left out because a tool would meet material
+    // The holes left out because a tool would meet material: the number of the solid each one's tool meets.
+    std::vector<int> toldSolids;
     bool cutAtHole;                                    // the listing cuts at (30, 30)
 };
 
@@ -53,6 +56,11 @@ constexpr Vec3 kCentre{kX, kY, 10};
 
 BuiltPart blockWith(HoleSpec hole) { return PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
 BuiltPart pin(Vec3 foot, double length) { return PartBuilder::bar({foot, {0, 0, 1}, 4, length, 0}).build(); }
+// A tube standing on `foot` (a washer, a bushing) with a bore through it.
+BuiltPart tube(Vec3 foot, double od, double id, double length) {
+    const Vec3 top{foot[0], foot[1], foot[2] + length};
+    return PartBuilder::bar({foot, {0, 0, 1}, od, length, 0}).hole(throughHole("bore", top, {0, 0, -1}, id)).build();
+}
 HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
@@ -72,24 +80,25 @@ protected:
         playShippedSession();
     }
     // The count the summary tells of holes left out for what a tool would meet (0 when it tells none).
-    int toldInSummary() {
-        static const std::regex told(R"((\d+) holes were left out: one of their tools would run into material)");
+    int toldInSummary(const std::regex& told) {
         for (const std::string& line : transcript().lines())
             if (std::smatch m; std::regex_search(line, m, told)) return std::stoi(m[1].str());
         return 0;
     }
-    // The lines of 26_Dropped.txt that tell a tool meeting a solid.
-    std::vector<std::string> toldInLog() {
-        std::vector<std::string> lines;
+    // The solids that the holes 26_Dropped.txt tells a tool meeting a solid at meet, in ascending order.
+    std::vector<int> solidsToldInLog() {
+        std::vector<int> solids;
         const std::string log = plat::readFile(g_globals->tmpDir + "/26_Dropped.txt").value_or("");
-        static const std::regex told(R"(X(\S+) Y(\S+) Z\S+ D\S+ its D\S+ tool would run into solid (\d+) at depth)");
+        static const std::regex told(R"(X\S+ Y\S+ Z\S+ D\S+ its D\S+ tool would run into solid (\d+) at depth)");
         for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
             end = log.find('\n', at);
             if (end == std::string::npos) end = log.size();
             const std::string line = log.substr(at, end - at);
-            if (std::regex_search(line, told)) lines.push_back(line);
+            if (std::smatch m; std::regex_search(line, m, told)) solids.push_back(std::stoi(m[1].str()));
+            EXPECT_EQ(line.find(" depth -0 "), std::string::npos) << line;
         }
-        return lines;
+        std::sort(solids.begin(), solids.end());
+        return solids;
     }
     // Whether a cycle of the listing cuts on the line through kCentre along `axis`.
     bool listingCutsOn(const Vec3& axis) {
@@ -110,10 +119,14 @@ TEST_P(ToolReach, AHoleIsMadeOnlyWhereEveryToolFindsItsWayClear) {
     std::vector<BuiltPart> solids = c.solids();
     for (BuiltPart& s : solids) s = placedPart(s, kCentre, turn.about, turn.degrees * M_PI / 180);
     playOn(solids);
-    EXPECT_EQ(toldInSummary(), c.told);
-    const std::vector<std::string> logged = toldInLog();
-    EXPECT_EQ(static_cast<int>(logged.size()), c.told);
-    for (const std::string& line : logged) EXPECT_NE(line.find("solid 2 "), std::string::npos) << line;
+    static const std::regex toolsMeet(R"((\d+) holes were left out: one of their tools would run into material)");
+    EXPECT_EQ(toldInSummary(toolsMeet), static_cast<int>(c.toldSolids.size()));
+    std::vector<int> expected = c.toldSolids;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(solidsToldInLog(), expected);
+    // No hole of these meets another hole: another solid in a hole's way is told as the solid it is.
+    static const std::regex intoHole(R"((\d+) holes run into another hole)");
+    EXPECT_EQ(toldInSummary(intoHole), 0);
     EXPECT_EQ(listingCutsOn(turn.axis), c.cutAtHole);
 }
 
@@ -122,31 +135,48 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(
         // A D4 pin on the floor (z 15) of a D30 x 5 counterbore over a D6 through hole.
         REACH_CASE{"PinOnCounterboreFloorTopAboveTheBlock",
-                   [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 6, kY, 15}, 10)}; }, 1, false},
+                   [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 6, kY, 15}, 10)}; }, {2}, false},
         REACH_CASE{"PinOnCounterboreFloorInsideIt",
-                   [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 10, kY, 15}, 3)}; }, 1, false},
+                   [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 10, kY, 15}, 3)}; }, {2}, false},
         // A D12 ball resting in the mouth of a D10 through hole.
         REACH_CASE{"BallInTheMouth",
                    [] {
                        return std::vector{blockWith(throughHole("t", {kX, kY, 20}, {0, 0, -1}, 10)),
                                           ballPart({kX, kY, 20 + std::sqrt(36.0 - 25.0)}, 12)};
                    },
-                   1, false},
+                   {2}, false},
         // A D8 ball on the flat floor (z 12) of a D10 blind hole.
         REACH_CASE{"BallOnAFlatFloor",
                    [] {
                        return std::vector{blockWith(blindFlat("b", {kX, kY, 20}, {0, 0, -1}, 10, 8)),
                                           ballPart({kX, kY, 16}, 8)};
                    },
-                   1, false},
+                   {2}, false},
         // An O-ring (R8 r1.5) on the floor (z 16) of a D20 x 4 counterbore.
         REACH_CASE{"RingOnCounterboreFloor",
                    [] { return std::vector{blockWith(counterbore(8, 20, 4)), ringPart({kX, kY, 17.5}, {0, 0, 1}, 8, 1.5)}; },
-                   1, false},
-        // Controls that are machined as before.
-        REACH_CASE{"EmptyCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5))}; }, 0, true},
+                   {2}, false},
+        // A washer (OD11 ID7 x 1.5) on the floor (z 14) of a D12 x 6 counterbore: the counterbore's mill meets
+        // the washer; the washer's bore is a hole of its own, whose drill would go on into the block's floor.
+        REACH_CASE{"WasherOnCounterboreFloor",
+                   [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tube({kX, kY, 14}, 11, 7, 1.5)}; },
+                   {2, 1}, false},
+        // A bushing (OD16 ID8) filling a D16 through bore: the bore's drill meets the bushing; the bushing's own
+        // bore is clear to drill.
+        REACH_CASE{"BushingInAThroughBore",
+                   [] {
+                       return std::vector{blockWith(throughHole("t", {kX, kY, 20}, {0, 0, -1}, 16)),
+                                          tube({kX, kY, 0}, 16, 8, 20)};
+                   },
+                   {2}, true},
+        // Controls that are machined as before; a washer standing on the top beside the counterbore has its bore
+        // told for the block under it.
+        REACH_CASE{"WasherBesideTheCounterboreOutOfEveryToolsReach",
+                   [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tube({kX + 20, kY, 20}, 11, 7, 1.5)}; },
+                   {1}, true},
+        REACH_CASE{"EmptyCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5))}; }, {}, true},
         REACH_CASE{"PinBesideTheHoleOutOfEveryToolsReach",
-                   [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 22, kY, 20}, 10)}; }, 0, true},
+                   [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 22, kY, 20}, 10)}; }, {}, true},
         REACH_CASE{"CoaxialBlindHolesFromBothFaces",
                    [] {
                        return std::vector{PartBuilder::block({60, 60, 20})
@@ -154,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               .hole(blindFlat("bottom", {kX, kY, 0}, {0, 0, 1}, 8, 6))
                                               .build()};
                    },
-                   0, true},
+                   {}, true},
         REACH_CASE{"PlateStackedOnAnotherWithOneHoleThroughBoth",
                    [] {
                        return std::vector{
@@ -163,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                .build(),
                            PartBuilder::block({60, 60, 10}).hole(throughHole("lower", {kX, kY, 10}, {0, 0, -1}, 8)).build()};
                    },
-                   0, true}),
+                   {}, true}),
                      testing::ValuesIn(kTurns)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;

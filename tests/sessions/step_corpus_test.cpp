@@ -109,6 +109,12 @@ TEST_P(StepCorpusMainJob, OpensAndMakesItsOperationsOrIsRefusedWithWhy) {
         EXPECT_EQ(run.nc.find("(OP "), std::string::npos) << run.nc;
         return;
     }
+    if (holdsOnlyHolesOutOfReach(part.path)) {   // told with the solid in each tool's way, and nothing is made
+        EXPECT_NE(run.out.find("holes were left out: one of their tools would run into material"), std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.nc.find("(OP "), std::string::npos) << run.nc;
+        return;
+    }
     EXPECT_NE(run.nc.find("(OP "), std::string::npos) << run.nc;
     EXPECT_NE(run.nc.find("M30"), std::string::npos);
     EXPECT_FALSE(run.drillingList.empty());

@@ -228,14 +228,20 @@ public:
     return problems;
 }
 
-// The segments of a point as "zSup:rSup>zInf:rInf" from the top, blank-separated, to one decimal.
-inline std::string chain(const POINT_LIST* p) {
+// The segments of a point as "zSup:rSup>zInf:rInf" from the top, blank-separated, to one decimal; with
+// `floors`, a segment whose bottom a flat face shoulders or closes followed by "_" and the radius the face
+// reaches in to.
+inline std::string chain(const POINT_LIST* p, bool floors = false) {
     std::string text;
     char item[96];
     for (const CYL_LIST* c = p ? p->firstCyl : nullptr; c; c = c->next) {
         std::snprintf(item, sizeof item, "%s%.1f:%.1f>%.1f:%.1f", text.empty() ? "" : " ", c->zSup + 0.0,
                       c->rSup + 0.0, c->zInf + 0.0, c->rInf + 0.0);
         text += item;
+        if (floors && c->bottomFlat) {
+            std::snprintf(item, sizeof item, "_%.1f", c->rFlatMinBtm + 0.0);
+            text += item;
+        }
     }
     return text;
 }

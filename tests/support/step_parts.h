@@ -28,9 +28,9 @@ inline std::vector<std::filesystem::path> stepTestParts() {
     return parts;
 }
 
-// Parts that hold no hole to machine: only tessellated geometry, walls the open-arc rule drops, or walls an
-// assembly's cover closes.
+// Parts that hold no hole to machine: only tessellated geometry, or walls the open-arc rule drops.
 inline bool holdsNoHole(const std::filesystem::path& part) {
-    return part.stem() == "tessellated_only" || part.stem() == "open_arcs_scallop_and_half_hole" ||
-           part.stem() == "covered_bores";
+    return part.stem() == "tessellated_only" || part.stem() == "open_arcs_scallop_and_half_hole";
 }
+// Parts whose every hole is out of every tool's reach: bores an assembly's cover closes.
+inline bool holdsOnlyHolesOutOfReach(const std::filesystem::path& part) { return part.stem() == "covered_bores"; }
