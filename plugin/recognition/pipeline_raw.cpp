@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -338,39 +339,46 @@ int CRawBuilder::addSurface(const ent& surface) {
 
 // The holes of one view at one place whose solids meet end to end become one, the upper taking the lower's
 // segments: a bore going on from one solid into the next. Until no more join, as three plates stacked join
-// two by two; the hole earlier in the view's list keeps the segments.
+// two by two; the hole earlier in the view's list keeps the segments. Found on the holes' grid, so that a
+// column of a plate's holes along one line is not walked for each of them.
 void joinStackedHoles(VIEW_LIST* view) {
-    std::vector<POINT_LIST*> holes;
-    for (POINT_LIST* p = view->firstPoint; p; p = p->next) holes.push_back(p);
     const double distance = g_tolerances.pointMergeDist;
-    // By x, so that a hole is compared only with those within the distance along it.
-    std::vector<std::size_t> byX(holes.size());
-    for (std::size_t i = 0; i < byX.size(); ++i) byX[i] = i;
-    std::sort(byX.begin(), byX.end(),
-              [&](std::size_t a, std::size_t b) { return holes[a]->ptView[0] < holes[b]->ptView[0]; });
+    CPointGrid grid(distance);
+    std::vector<POINT_LIST*> holes;
+    std::unordered_map<const POINT_LIST*, std::uint32_t> entryOf;
+    for (POINT_LIST* p = view->firstPoint; p; p = p->next) {
+        entryOf.emplace(p, grid.add(p));
+        holes.push_back(p);
+    }
     for (bool joined = true; joined;) {
         joined = false;
-        for (std::size_t i = 0; i < byX.size(); ++i)
-            for (std::size_t j = i + 1; j < byX.size(); ++j) {
-                POINT_LIST* a = holes[std::min(byX[i], byX[j])];
-                POINT_LIST* b = holes[std::max(byX[i], byX[j])];
-                if (!(holes[byX[j]]->ptView[0] - holes[byX[i]]->ptView[0] < distance)) break;
-                if (!a->firstCyl || !b->firstCyl ||
-                    !(std::hypot(a->ptView[0] - b->ptView[0], a->ptView[1] - b->ptView[1]) < distance))
-                    continue;
-                const std::vector<db_ptr> solids = chainSolids(b->firstCyl);
-                double top = 0, bottom = 0;
-                chainSpan(b->firstCyl, &top, &bottom);
-                if (!takesChain(*a, solids, top, bottom)) continue;
-                while (CYL_LIST* s = b->firstCyl) {
-                    b->firstCyl = s->next;
-                    double inView[3];
-                    worldToFrame(view->matrix, s->cUniv, inView);
-                    linkSegment(a, s, inView);
+        for (std::uint32_t later = 0; later < holes.size(); ++later) {
+            POINT_LIST* b = holes[later];
+            if (!b->firstCyl) continue;
+            // The chain's solids and span only once a hole near it asks: most holes have none.
+            std::vector<db_ptr> solids;
+            double top = 0, bottom = 0;
+            const std::uint32_t earlier = grid.find(b->ptView, distance, [&](const POINT_LIST& a) {
+                if (entryOf.at(&a) >= later) return false;
+                if (solids.empty()) {
+                    solids = chainSolids(b->firstCyl);
+                    chainSpan(b->firstCyl, &top, &bottom);
                 }
-                b->cylCount = 0;
-                joined = true;
+                return takesChain(a, solids, top, bottom);
+            });
+            if (earlier == CPointGrid::kNone) continue;
+            POINT_LIST* a = grid.point(earlier);
+            const double was[2] = {a->ptView[0], a->ptView[1]};
+            while (CYL_LIST* s = b->firstCyl) {
+                b->firstCyl = s->next;
+                double inView[3];
+                worldToFrame(view->matrix, s->cUniv, inView);
+                linkSegment(a, s, inView);
             }
+            b->cylCount = 0;
+            grid.moved(earlier, was);
+            joined = true;
+        }
     }
 }
 
