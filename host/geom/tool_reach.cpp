@@ -48,6 +48,7 @@
 #include "host/api.h"
 #include "host/api_reach.h"
 #include "host/db/database.h"
+#include "host/geom/face_box.h"
 #include "host/geom/occt_impl.h"
 
 using host::Box3;
@@ -264,6 +265,14 @@ struct REACH_STATE {
     std::vector<SOLID> solids;
     std::unordered_map<const FaceGeom::Impl*, EDGES> edges;
     std::map<std::array<double, 12>, std::optional<column_hit>> answers;
+    // Each face's Bezier pieces, made the first time the closed forms leave it undecided (null: none).
+    std::unordered_map<const FaceGeom::Impl*, std::shared_ptr<const host::FacePieces>> pieces;
+
+    const host::FacePieces* piecesOf(const FaceGeom& face) {
+        auto [it, made] = pieces.try_emplace(face.impl().get());
+        if (made) it->second = host::facePieces(face.impl()->face, face.impl()->range);
+        return it->second.get();
+    }
 
     EDGES& edgesOf(const FaceGeom& face) {
         auto [it, made] = edges.try_emplace(face.impl().get());
@@ -362,6 +371,53 @@ std::optional<double> planeAcross(REACH_STATE& all, const FaceGeom& face, const 
         if (!inside && edgeDistance(edges.edges[static_cast<std::size_t>(k)], a) < reach) inside = true;
     });
     return inside ? std::optional<double>(t) : std::nullopt;
+}
+
+// Whether the hull of the points keeps out of the column's full cylinder: beyond its span along the axis, or,
+// seen along the axis, the hull of the points as they are seen no nearer the axis than the reach.
+bool hullClear(const COLUMN& c, const std::vector<Vec3>& points) {
+    const gp_Ax2 frame(c.O, c.d);
+    const gp_XYZ o = c.O.XYZ(), d = c.d.XYZ(), x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    std::vector<std::array<double, 2>> seen;
+    seen.reserve(points.size());
+    for (const Vec3& p : points) {
+        const gp_XYZ v = gp_XYZ(p[0], p[1], p[2]) - o;
+        const double t = v.Dot(d);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+        seen.push_back({v.Dot(x), v.Dot(y)});
+    }
+    if (hi <= c.top || lo >= c.stop) return true;
+    // The hull seen along the axis, counter-clockwise (Andrew's monotone chain).
+    std::sort(seen.begin(), seen.end());
+    const auto turn = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& q) {
+        return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);
+    };
+    std::vector<std::array<double, 2>> hull(2 * seen.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        while (n >= 2 && turn(hull[n - 2], hull[n - 1], seen[i]) <= 0) --n;
+        hull[n++] = seen[i];
+    }
+    for (std::size_t i = seen.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && turn(hull[n - 2], hull[n - 1], seen[i]) <= 0) --n;
+        hull[n++] = seen[i];
+    }
+    if (n > 1) --n;   // the first point closes the chain
+    const double reach = c.r - c.tol;
+    const std::array<double, 2> axis{0, 0};
+    bool inside = n >= 3;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % n];
+        if (turn(a, b, axis) < 0) inside = false;
+        const double ex = b[0] - a[0], ey = b[1] - a[1], len = ex * ex + ey * ey;
+        const double s = len > 0 ? std::clamp(-(a[0] * ex + a[1] * ey) / len, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(a[0] + s * ex, a[1] + s * ey));
+    }
+    return !inside && nearest >= reach;
 }
 
 // Whether every point of the box keeps out of the column, by its corners.
@@ -685,6 +741,14 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
         decided.reset();
     }
     if (decided) return *decided;
+    // The face lies in the hulls of its surface's pieces: pieces cut finer until each keeps out decide most
+    // faces near the column (a spline's, a torus's) for a few hundred cuts, where the kernel takes
+    // milliseconds.
+    constexpr int kMostCuts = 256;
+    if (const host::FacePieces* pieces = all.piecesOf(face);
+        pieces && host::piecesClear(*pieces, [&](const std::vector<Vec3>& points) { return hullClear(c, points); },
+                                    kMostCuts))
+        return std::nullopt;
     return byKernel(impl.face, c, solids);
 }
 
