@@ -373,8 +373,8 @@ std::optional<double> planeAcross(REACH_STATE& all, const FaceGeom& face, const 
     return inside ? std::optional<double>(t) : std::nullopt;
 }
 
-// Whether the hull of the points keeps out of the column's full cylinder: beyond its span along the axis, or,
-// seen along the axis, the hull of the points as they are seen no nearer the axis than the reach.
+// Whether the hull of the points keeps out of the column: beyond its span along the axis, or, seen along the
+// axis, the hull of the points as they are seen no nearer the axis than the reach at their least t.
 bool hullClear(const COLUMN& c, const std::vector<Vec3>& points) {
     const gp_Ax2 frame(c.O, c.d);
     const gp_XYZ o = c.O.XYZ(), d = c.d.XYZ(), x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
@@ -405,7 +405,8 @@ bool hullClear(const COLUMN& c, const std::vector<Vec3>& points) {
         hull[n++] = seen[i];
     }
     if (n > 1) --n;   // the first point closes the chain
-    const double reach = c.r - c.tol;
+    // No deeper than its least t, the column is no wider than its reach there.
+    const double reach = c.reach(std::max(lo, c.top));
     const std::array<double, 2> axis{0, 0};
     bool inside = n >= 3;
     double nearest = std::numeric_limits<double>::infinity();
@@ -684,8 +685,11 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
     return std::optional<double>();
 }
 
+// Where the face holds material in the column, first; `kernel()` answers for a face the closed forms and its
+// pieces leave undecided.
+template <class KERNEL>
 std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const Box3& box, const COLUMN& c,
-                                   COLUMN_SOLIDS& solids) {
+                                   KERNEL&& kernel) {
     const auto& impl = *face.impl();
     const GeomAdaptor_Surface surface(impl.surface);
     const double reach = c.r - c.tol;
@@ -749,7 +753,7 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
         pieces && host::piecesClear(*pieces, [&](const std::vector<Vec3>& points) { return hullClear(c, points); },
                                     kMostCuts))
         return std::nullopt;
-    return byKernel(impl.face, c, solids);
+    return kernel();
 }
 
 // Whether the column, which no face enters, lies inside the solid: from the face the axis meets first above
@@ -920,11 +924,22 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     });
     std::vector<char> entered(all->solids.size(), 0);
     for (const NEAR_FACE& f : near) {
-        if (first && f.lo >= first->at) break;
+        if (first && (f.lo >= first->at || first->at <= c.top)) break;
         const SOLID& s = all->solids[f.solid];
         const std::size_t k = static_cast<std::size_t>(f.face);
+        const FaceGeom& face = s.geom.faces()[k];
         try {
-            if (const auto t = faceInColumn(*all, s.geom.faces()[k], s.boxes[k], c, shapes)) {
+            // Material below the first found changes nothing: a face is asked first of the column cut there,
+            // without the kernel (a face it leaves undecided is asked whole), and left when it holds none above,
+            // so that the faces of a solid in the column that reach down past its first material need not go to
+            // the kernel.
+            if (first) {
+                COLUMN above = c;
+                above.stop = std::min(c.stop, first->at);
+                if (!faceInColumn(*all, face, s.boxes[k], above, [&] { return std::optional<double>(above.top); }))
+                    continue;
+            }
+            if (const auto t = faceInColumn(*all, face, s.boxes[k], c, [&] { return byKernel(face.impl()->face, c, shapes); })) {
                 entered[f.solid] = 1;
                 take(s, *t);
             }
