@@ -659,8 +659,10 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         witnesses.emplace_back(h.point[0], h.point[1], h.point[2]);
     std::vector<gp_Pnt> nearest;
     if (!nearestPoints(c, quadric, nearest)) return std::nullopt;
+    // Only a point within the column's length and full reach counts below: the face's classifier, the dearest
+    // step here, is asked of no other.
     for (const gp_Pnt& p : nearest)
-        if (inFace(p)) witnesses.push_back(p);
+        if (c.inLength(c.tOf(p)) && c.axisDistance(p) < full && inFace(p)) witnesses.push_back(p);
     // A point nearer the axis than the full reach is material in the column where it lies within the reach at
     // its depth; in the point's cone it may not be, and on the top or end it is at the column's edge.
     std::optional<double> first;
@@ -672,6 +674,8 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         else if (!first || t < *first) first = t;
     }
     if (first) return first;
+    // Undecided as soon as one point is: the classifier is asked of the sections' points last.
+    if (undecided || !edgesOut()) return std::nullopt;
     double lo = 0, hi = 0;
     if (!faceExtent(c, face, c.d, lo, hi)) return std::nullopt;
     for (const double t : {c.top, c.stop}) {
@@ -679,10 +683,38 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         std::vector<gp_Pnt> onSection;
         if (!sectionExtremes(c, t, quadric, onSection)) return std::nullopt;
         for (const gp_Pnt& p : onSection)
-            if (c.axisDistance(p) < full && inFace(p)) undecided = true;
+            if (c.axisDistance(p) < full && inFace(p)) return std::nullopt;
     }
-    if (undecided || !edgesOut()) return std::nullopt;
     return std::optional<double>();
+}
+
+// Whether `decide`, answering for a column without a point (unset: undecided), keeps the face out of the
+// column piece by piece: above its point, and in its point as a stack of columns each as wide as the point
+// at its top, halved where one is met; the point's narrowing is what keeps out a face near a drill's tip.
+template <class DECIDE>
+bool clearInSlabs(const COLUMN& c, DECIDE&& decide) {
+    constexpr int kMostSlabs = 48;
+    const auto clear = [&](double from, double to, double reach) {
+        COLUMN slab = c;
+        slab.top = from;
+        slab.bottom = slab.stop = slab.end = to;
+        slab.point = 0;
+        slab.r = reach + c.tol;
+        const std::optional<std::optional<double>> decided = decide(slab);
+        return decided && !*decided;
+    };
+    if (c.bottom > c.top && !clear(c.top, std::min(c.bottom, c.stop), c.r - c.tol)) return false;
+    std::vector<std::pair<double, double>> pending{{std::max(c.bottom, c.top), c.stop}};
+    for (int slabs = 0; !pending.empty();) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        if (!(to > from) || c.reach(from) <= 0 || clear(from, to, c.reach(from))) continue;
+        if (++slabs > kMostSlabs) return false;
+        const double middle = 0.5 * (from + to);
+        pending.push_back({from, middle});
+        pending.push_back({middle, to});
+    }
+    return true;
 }
 
 // Where the face holds material in the column, first; `kernel()` answers for a face the closed forms and its
@@ -745,6 +777,18 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
         decided.reset();
     }
     if (decided) return *decided;
+    // Over a column with a point, asked again slab by slab; a failure leaves the face to its pieces and the kernel.
+    try {
+        const auto inSlabs = [&](const auto& quadric) {
+            return c.point > 0 && c.stop > c.bottom &&
+                   clearInSlabs(c, [&](const COLUMN& slab) { return quadricNear(all, face, quadric, slab); });
+        };
+        if ((surface.GetType() == GeomAbs_Cylinder && inSlabs(surface.Cylinder())) ||
+            (surface.GetType() == GeomAbs_Cone && inSlabs(surface.Cone())) ||
+            (surface.GetType() == GeomAbs_Plane && inSlabs(surface.Plane())))
+            return std::nullopt;
+    } catch (const Standard_Failure&) {
+    }
     // The face lies in the hulls of its surface's pieces: pieces cut finer until each keeps out decide most
     // faces near the column (a spline's, a torus's) for a few hundred cuts, where the kernel takes
     // milliseconds.
