@@ -967,27 +967,42 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         return a.lo < b.lo || (a.lo == b.lo && (a.solid < b.solid || (a.solid == b.solid && a.face < b.face)));
     });
     std::vector<char> entered(all->solids.size(), 0);
-    for (const NEAR_FACE& f : near) {
-        if (first && (f.lo >= first->at || first->at <= c.top)) break;
-        const SOLID& s = all->solids[f.solid];
-        const std::size_t k = static_cast<std::size_t>(f.face);
-        const FaceGeom& face = s.geom.faces()[k];
-        try {
-            // Material below the first found changes nothing: a face is asked first of the column cut there,
-            // without the kernel (a face it leaves undecided is asked whole), and left when it holds none above,
-            // so that the faces of a solid in the column that reach down past its first material need not go to
-            // the kernel.
-            if (first) {
-                COLUMN above = c;
-                above.stop = std::min(c.stop, first->at);
-                if (!faceInColumn(*all, face, s.boxes[k], above, [&] { return std::optional<double>(above.top); }))
-                    continue;
+    // The faces the closed forms decide are asked first, those only the kernel decides after them, each pass by
+    // least t: the material the first pass finds keeps most of the second's faces from the kernel, which the
+    // first material does not depend on, being the least of every face's.
+    std::vector<const NEAR_FACE*> left;
+    for (const bool kernel : {false, true}) {
+        const std::size_t count = kernel ? left.size() : near.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const NEAR_FACE& f = kernel ? *left[i] : near[i];
+            if (first && (f.lo >= first->at || first->at <= c.top)) break;
+            const SOLID& s = all->solids[f.solid];
+            const std::size_t k = static_cast<std::size_t>(f.face);
+            const FaceGeom& face = s.geom.faces()[k];
+            try {
+                // Material below the first found changes nothing: a face is asked first of the column cut
+                // there, without the kernel (a face it leaves undecided is asked whole), and left when it holds
+                // none above, so that the faces of a solid in the column that reach down past its first material
+                // need not go to the kernel.
+                if (first) {
+                    COLUMN above = c;
+                    above.stop = std::min(c.stop, first->at);
+                    if (!faceInColumn(*all, face, s.boxes[k], above, [&] { return std::optional<double>(above.top); }))
+                        continue;
+                }
+                bool undecided = false;
+                const auto t = kernel ? byKernel(face.impl()->face, c, shapes)
+                                      : faceInColumn(*all, face, s.boxes[k], c, [&] {
+                                            undecided = true;
+                                            return std::optional<double>();
+                                        });
+                if (undecided) left.push_back(&f);
+                if (t) {
+                    entered[f.solid] = 1;
+                    take(s, *t);
+                }
+            } catch (const Standard_Failure&) {
             }
-            if (const auto t = faceInColumn(*all, face, s.boxes[k], c, [&] { return byKernel(face.impl()->face, c, shapes); })) {
-                entered[f.solid] = 1;
-                take(s, *t);
-            }
-        } catch (const Standard_Failure&) {
         }
     }
     // A solid no face of which was found entering holds the column whole or none of it; one with faces left
