@@ -323,6 +323,8 @@ std::optional<double> byKernel(const TopoDS_Face& face, const COLUMN& c, COLUMN_
             const double t = std::clamp(c.tOf(distance.PointOnShape1(i)), c.top, c.end);
             if (!first || t < *first) first = t;
         }
+        // The point's cone lies below the column above it: material met above is met first.
+        if (first) break;
     }
     return first;
 }
