@@ -23,6 +23,8 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_BSplineCurveToBezierCurve.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
@@ -403,19 +405,17 @@ std::optional<UvBox> boundaryRect(const TopoDS_Face& face) {
     return rect;
 }
 
-// The box of a B-spline surface over [u0, u1] x [v0, v1], found by cutting its Bezier pieces where their
-// control points reach past what is found (the kernel searches with a particle swarm, some milliseconds a
-// face), grown by the kernel's confusion distance as its box of a surface is. Nullopt for a spline of more
-// poles a piece than a piece holds.
-std::optional<Box3> splinePatchBox(const Handle(Geom_BSplineSurface)& spline, double u0, double u1, double v0,
-                                   double v1, const gp_Trsf& move) {
+// The Bezier pieces of a B-spline surface over [u0, u1] x [v0, v1], moved by `move`; none for a spline of
+// more poles a piece than a piece holds.
+std::vector<PIECE> surfacePieces(const Handle(Geom_BSplineSurface)& spline, double u0, double u1, double v0, double v1,
+                                 const gp_Trsf& move) {
+    std::vector<PIECE> pieces;
     if (spline.IsNull() || spline->UDegree() + 1 > static_cast<int>(kBezierPoles) ||
         spline->VDegree() + 1 > static_cast<int>(kBezierPoles) || !(u1 > u0) || !(v1 > v0))
-        return std::nullopt;
+        return pieces;
     GeomConvert_BSplineSurfaceToBezierSurface converter(spline, u0, u1, v0, v1, Precision::PConfusion());
     TColGeom_Array2OfBezierSurface patches(1, converter.NbUPatches(), 1, converter.NbVPatches());
     converter.Patches(patches);
-    std::vector<PIECE> pieces;
     for (int i = patches.LowerRow(); i <= patches.UpperRow(); ++i)
         for (int j = patches.LowerCol(); j <= patches.UpperCol(); ++j) {
             const Geom_BezierSurface& patch = *patches(i, j);
@@ -426,6 +426,16 @@ std::optional<Box3> splinePatchBox(const Handle(Geom_BSplineSurface)& spline, do
                     piece.poles.push_back(homogeneous(patch.Pole(a, b).Transformed(move), patch.Weight(a, b)));
             pieces.push_back(std::move(piece));
         }
+    return pieces;
+}
+
+// The box of a B-spline surface over [u0, u1] x [v0, v1], found by cutting its Bezier pieces where their
+// control points reach past what is found (the kernel searches with a particle swarm, some milliseconds a
+// face), grown by the kernel's confusion distance as its box of a surface is. Nullopt for a spline of more
+// poles a piece than a piece holds.
+std::optional<Box3> splinePatchBox(const Handle(Geom_BSplineSurface)& spline, double u0, double u1, double v0,
+                                   double v1, const gp_Trsf& move) {
+    const std::vector<PIECE> pieces = surfacePieces(spline, u0, u1, v0, v1, move);
     std::optional<Box3> box = piecesBox(pieces, 3);
     if (box)
         for (int k = 0; k < 3; ++k) box->min[k] -= Precision::Confusion(), box->max[k] += Precision::Confusion();
@@ -819,6 +829,133 @@ Box3 boxOf(const TopoDS_Shape& shape) {
     if (!shape.IsNull() && shape.ShapeType() == TopAbs_FACE)
         if (const std::optional<Box3> box = closedFormBox(TopoDS::Face(shape))) return *box;
     return boxByKernel(shape);
+}
+
+struct FacePieces {
+    std::vector<PIECE> pieces;
+};
+
+namespace {
+
+// Whether the kernel makes the surface a B-spline exactly: the elementary surfaces and the sweeps of curves
+// it converts exactly (its conversion of an offset comes only near it).
+bool convertsExactly(const GeomAdaptor_Surface& surface) {
+    switch (surface.GetType()) {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone:
+    case GeomAbs_Sphere:
+    case GeomAbs_Torus:
+    case GeomAbs_BezierSurface:
+    case GeomAbs_BSplineSurface: return true;
+    case GeomAbs_SurfaceOfRevolution:
+    case GeomAbs_SurfaceOfExtrusion: {
+        switch (surface.BasisCurve()->GetType()) {
+        case GeomAbs_Line:
+        case GeomAbs_Circle:
+        case GeomAbs_Ellipse:
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve: return true;
+        default: return false;
+        }
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBox& range) {
+    try {
+        TopLoc_Location where;
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, where);
+        if (surface.IsNull() || !convertsExactly(GeomAdaptor_Surface(surface))) return nullptr;
+        Handle(Geom_BSplineSurface) spline = Handle(Geom_BSplineSurface)::DownCast(surface);
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        if (spline.IsNull() || !BRep_Tool::NaturalRestriction(face)) {
+            const UvBox rect = boundaryRect(face).value_or(range);
+            if (!(rect.uMax > rect.uMin) || !(rect.vMax > rect.vMin)) return nullptr;
+            u0 = rect.uMin, u1 = rect.uMax, v0 = rect.vMin, v1 = rect.vMax;
+        }
+        // A periodic surface's rectangle over more than a period would cover some of the face twice and the
+        // kernel's trims would not take it.
+        if ((surface->IsUPeriodic() && u1 - u0 > surface->UPeriod() + Precision::PConfusion()) ||
+            (surface->IsVPeriodic() && v1 - v0 > surface->VPeriod() + Precision::PConfusion()))
+            return nullptr;
+        if (spline.IsNull()) {
+            // A bounded parameter (a sphere's latitude) the trims overstep by their tolerance is cut back to
+            // its bounds, beyond which the surface has no points.
+            double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
+            surface->Bounds(su0, su1, sv0, sv1);
+            if (!surface->IsUPeriodic()) u0 = std::max(u0, su0), u1 = std::min(u1, su1);
+            if (!surface->IsVPeriodic()) v0 = std::max(v0, sv0), v1 = std::min(v1, sv1);
+            if (!(u1 > u0) || !(v1 > v0)) return nullptr;
+            spline = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(surface, u0, u1, v0, v1));
+            if (spline.IsNull()) return nullptr;
+            spline->Bounds(u0, u1, v0, v1);
+        } else if (BRep_Tool::NaturalRestriction(face)) {
+            spline->Bounds(u0, u1, v0, v1);
+        } else {
+            double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
+            spline->Bounds(su0, su1, sv0, sv1);
+            // The face has no points beyond the bounds of a surface that is not periodic, where its trims reach
+            // past them by their own tolerance; along a period it would lie across the seam, and is taken only
+            // when it reaches past the bounds by a millionth of the period, a sliver of the trims' tolerance.
+            const auto beyond = [](bool periodic, double low, double high, double first, double last) {
+                const double slack = 1e-6 * (last - first);
+                return periodic && (low < first - slack || high > last + slack);
+            };
+            if (beyond(spline->IsUPeriodic(), u0, u1, su0, su1) || beyond(spline->IsVPeriodic(), v0, v1, sv0, sv1))
+                return nullptr;
+            u0 = std::max(u0, su0), u1 = std::min(u1, su1), v0 = std::max(v0, sv0), v1 = std::min(v1, sv1);
+        }
+        auto made = std::make_shared<FacePieces>();
+        made->pieces = surfacePieces(spline, u0, u1, v0, v1, where.Transformation());
+        for (const PIECE& piece : made->pieces)
+            for (const HOMOGENEOUS& h : piece.poles)
+                if (!(h.w > 0) || !std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z)) return nullptr;
+        if (made->pieces.empty()) return nullptr;
+        return made;
+    } catch (const Standard_Failure&) {
+        return nullptr;
+    }
+}
+
+bool piecesClear(const FacePieces& pieces, const std::function<bool(const std::vector<Vec3>&)>& clear,
+                 int mostCuts) {
+    std::vector<Vec3> points;
+    const auto holds = [&](const PIECE& piece) {
+        points.clear();
+        for (const HOMOGENEOUS& h : piece.poles) points.push_back({h.x / h.w, h.y / h.w, h.z / h.w});
+        return clear(points);
+    };
+    std::vector<PIECE> pending;
+    for (const PIECE& piece : pieces.pieces)
+        if (!holds(piece)) pending.push_back(piece);
+    for (int cuts = 0; !pending.empty();) {
+        if (++cuts > mostCuts) return false;
+        const PIECE piece = std::move(pending.back());
+        pending.pop_back();
+        // Across the way its control net bends most, where halving brings the hull nearest the surface (a
+        // wall's spline along its straight lines gains nothing); across the way it is longest when flat.
+        double bendU = 0, bendV = 0, alongU = 0, alongV = 0;
+        for (int i = 0; i < piece.nu; ++i)
+            for (int j = 0; j < piece.nv; ++j)
+                for (int k = 0; k < 3; ++k) {
+                    const double here = piece.at(i, j, k);
+                    if (i > 0) alongU += std::fabs(here - piece.at(i - 1, j, k));
+                    if (j > 0) alongV += std::fabs(here - piece.at(i, j - 1, k));
+                    if (i > 0 && i + 1 < piece.nu)
+                        bendU += std::fabs(piece.at(i - 1, j, k) - 2 * here + piece.at(i + 1, j, k));
+                    if (j > 0 && j + 1 < piece.nv)
+                        bendV += std::fabs(piece.at(i, j - 1, k) - 2 * here + piece.at(i, j + 1, k));
+                }
+        const double scale = 1e-9 * (alongU + alongV);
+        auto [first, second] = halves(piece, bendU > scale || bendV > scale ? bendU >= bendV : alongU >= alongV);
+        if (!holds(first)) pending.push_back(std::move(first));
+        if (!holds(second)) pending.push_back(std::move(second));
+    }
+    return true;
 }
 
 }  // namespace host

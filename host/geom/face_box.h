@@ -3,7 +3,10 @@
 // sphere face is boxed in closed form instead, a plane, cylinder or cone face by its edges, and a spline by
 // cutting its Bezier pieces.
 #pragma once
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/geom/face_geom.h"
 
@@ -43,5 +46,18 @@ struct Extent {
 // `range`, as torusPatchBox does; a B-spline or Bezier surface the hull of its poles. Nullopt for any
 // other surface. May throw the kernel's failures.
 std::optional<Extent> extentAlong(const TopoDS_Face& face, const UvBox& range, const Vec3& direction);
+
+// The Bezier pieces of a face's surface over the rectangle of parameters its boundary spans (`range`, the
+// face's parameter box, where its trims are curves of other kinds than lines and splines), each in the hull
+// of its control points: a spline's own, a Bezier surface's, or those of the rational B-spline that holds a
+// plane, cylinder, cone, sphere, torus, or a surface of revolution or extrusion of lines, conics and splines
+// exactly. Null for any other surface (an offset, whose spline would only come near it).
+struct FacePieces;
+std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBox& range);
+
+// Whether `clear`, given a piece's control points in space, holds for every piece: a piece it fails for is
+// cut in halves and each half asked, `mostCuts` cuts in all; false past them.
+bool piecesClear(const FacePieces& pieces, const std::function<bool(const std::vector<Vec3>&)>& clear,
+                 int mostCuts);
 
 }  // namespace host

@@ -48,6 +48,7 @@
 #include "host/api.h"
 #include "host/api_reach.h"
 #include "host/db/database.h"
+#include "host/geom/face_box.h"
 #include "host/geom/occt_impl.h"
 
 using host::Box3;
@@ -264,6 +265,14 @@ struct REACH_STATE {
     std::vector<SOLID> solids;
     std::unordered_map<const FaceGeom::Impl*, EDGES> edges;
     std::map<std::array<double, 12>, std::optional<column_hit>> answers;
+    // Each face's Bezier pieces, made the first time the closed forms leave it undecided (null: none).
+    std::unordered_map<const FaceGeom::Impl*, std::shared_ptr<const host::FacePieces>> pieces;
+
+    const host::FacePieces* piecesOf(const FaceGeom& face) {
+        auto [it, made] = pieces.try_emplace(face.impl().get());
+        if (made) it->second = host::facePieces(face.impl()->face, face.impl()->range);
+        return it->second.get();
+    }
 
     EDGES& edgesOf(const FaceGeom& face) {
         auto [it, made] = edges.try_emplace(face.impl().get());
@@ -314,6 +323,8 @@ std::optional<double> byKernel(const TopoDS_Face& face, const COLUMN& c, COLUMN_
             const double t = std::clamp(c.tOf(distance.PointOnShape1(i)), c.top, c.end);
             if (!first || t < *first) first = t;
         }
+        // The point's cone lies below the column above it: material met above is met first.
+        if (first) break;
     }
     return first;
 }
@@ -362,6 +373,54 @@ std::optional<double> planeAcross(REACH_STATE& all, const FaceGeom& face, const 
         if (!inside && edgeDistance(edges.edges[static_cast<std::size_t>(k)], a) < reach) inside = true;
     });
     return inside ? std::optional<double>(t) : std::nullopt;
+}
+
+// Whether the hull of the points keeps out of the column: beyond its span along the axis, or, seen along the
+// axis, the hull of the points as they are seen no nearer the axis than the reach at their least t.
+bool hullClear(const COLUMN& c, const std::vector<Vec3>& points) {
+    const gp_Ax2 frame(c.O, c.d);
+    const gp_XYZ o = c.O.XYZ(), d = c.d.XYZ(), x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    std::vector<std::array<double, 2>> seen;
+    seen.reserve(points.size());
+    for (const Vec3& p : points) {
+        const gp_XYZ v = gp_XYZ(p[0], p[1], p[2]) - o;
+        const double t = v.Dot(d);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+        seen.push_back({v.Dot(x), v.Dot(y)});
+    }
+    if (hi <= c.top || lo >= c.stop) return true;
+    // The hull seen along the axis, counter-clockwise (Andrew's monotone chain).
+    std::sort(seen.begin(), seen.end());
+    const auto turn = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& q) {
+        return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);
+    };
+    std::vector<std::array<double, 2>> hull(2 * seen.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        while (n >= 2 && turn(hull[n - 2], hull[n - 1], seen[i]) <= 0) --n;
+        hull[n++] = seen[i];
+    }
+    for (std::size_t i = seen.size() - 1, lower = n + 1; i-- > 0;) {
+        while (n >= lower && turn(hull[n - 2], hull[n - 1], seen[i]) <= 0) --n;
+        hull[n++] = seen[i];
+    }
+    if (n > 1) --n;   // the first point closes the chain
+    // No deeper than its least t, the column is no wider than its reach there.
+    const double reach = c.reach(std::max(lo, c.top));
+    const std::array<double, 2> axis{0, 0};
+    bool inside = n >= 3;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % n];
+        if (turn(a, b, axis) < 0) inside = false;
+        const double ex = b[0] - a[0], ey = b[1] - a[1], len = ex * ex + ey * ey;
+        const double s = len > 0 ? std::clamp(-(a[0] * ex + a[1] * ey) / len, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(a[0] + s * ex, a[1] + s * ey));
+    }
+    return !inside && nearest >= reach;
 }
 
 // Whether every point of the box keeps out of the column, by its corners.
@@ -602,8 +661,10 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         witnesses.emplace_back(h.point[0], h.point[1], h.point[2]);
     std::vector<gp_Pnt> nearest;
     if (!nearestPoints(c, quadric, nearest)) return std::nullopt;
+    // Only a point within the column's length and full reach counts below: the face's classifier, the dearest
+    // step here, is asked of no other.
     for (const gp_Pnt& p : nearest)
-        if (inFace(p)) witnesses.push_back(p);
+        if (c.inLength(c.tOf(p)) && c.axisDistance(p) < full && inFace(p)) witnesses.push_back(p);
     // A point nearer the axis than the full reach is material in the column where it lies within the reach at
     // its depth; in the point's cone it may not be, and on the top or end it is at the column's edge.
     std::optional<double> first;
@@ -615,6 +676,8 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         else if (!first || t < *first) first = t;
     }
     if (first) return first;
+    // Undecided as soon as one point is: the classifier is asked of the sections' points last.
+    if (undecided || !edgesOut()) return std::nullopt;
     double lo = 0, hi = 0;
     if (!faceExtent(c, face, c.d, lo, hi)) return std::nullopt;
     for (const double t : {c.top, c.stop}) {
@@ -622,14 +685,45 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         std::vector<gp_Pnt> onSection;
         if (!sectionExtremes(c, t, quadric, onSection)) return std::nullopt;
         for (const gp_Pnt& p : onSection)
-            if (c.axisDistance(p) < full && inFace(p)) undecided = true;
+            if (c.axisDistance(p) < full && inFace(p)) return std::nullopt;
     }
-    if (undecided || !edgesOut()) return std::nullopt;
     return std::optional<double>();
 }
 
+// Whether `decide`, answering for a column without a point (unset: undecided), keeps the face out of the
+// column piece by piece: above its point, and in its point as a stack of columns each as wide as the point
+// at its top, halved where one is met; the point's narrowing is what keeps out a face near a drill's tip.
+template <class DECIDE>
+bool clearInSlabs(const COLUMN& c, DECIDE&& decide) {
+    constexpr int kMostSlabs = 48;
+    const auto clear = [&](double from, double to, double reach) {
+        COLUMN slab = c;
+        slab.top = from;
+        slab.bottom = slab.stop = slab.end = to;
+        slab.point = 0;
+        slab.r = reach + c.tol;
+        const std::optional<std::optional<double>> decided = decide(slab);
+        return decided && !*decided;
+    };
+    if (c.bottom > c.top && !clear(c.top, std::min(c.bottom, c.stop), c.r - c.tol)) return false;
+    std::vector<std::pair<double, double>> pending{{std::max(c.bottom, c.top), c.stop}};
+    for (int slabs = 0; !pending.empty();) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        if (!(to > from) || c.reach(from) <= 0 || clear(from, to, c.reach(from))) continue;
+        if (++slabs > kMostSlabs) return false;
+        const double middle = 0.5 * (from + to);
+        pending.push_back({from, middle});
+        pending.push_back({middle, to});
+    }
+    return true;
+}
+
+// Where the face holds material in the column, first; `kernel()` answers for a face the closed forms and its
+// pieces leave undecided.
+template <class KERNEL>
 std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const Box3& box, const COLUMN& c,
-                                   COLUMN_SOLIDS& solids) {
+                                   KERNEL&& kernel) {
     const auto& impl = *face.impl();
     const GeomAdaptor_Surface surface(impl.surface);
     const double reach = c.r - c.tol;
@@ -685,7 +779,27 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
         decided.reset();
     }
     if (decided) return *decided;
-    return byKernel(impl.face, c, solids);
+    // Over a column with a point, asked again slab by slab; a failure leaves the face to its pieces and the kernel.
+    try {
+        const auto inSlabs = [&](const auto& quadric) {
+            return c.point > 0 && c.stop > c.bottom &&
+                   clearInSlabs(c, [&](const COLUMN& slab) { return quadricNear(all, face, quadric, slab); });
+        };
+        if ((surface.GetType() == GeomAbs_Cylinder && inSlabs(surface.Cylinder())) ||
+            (surface.GetType() == GeomAbs_Cone && inSlabs(surface.Cone())) ||
+            (surface.GetType() == GeomAbs_Plane && inSlabs(surface.Plane())))
+            return std::nullopt;
+    } catch (const Standard_Failure&) {
+    }
+    // The face lies in the hulls of its surface's pieces: pieces cut finer until each keeps out decide most
+    // faces near the column (a spline's, a torus's) for a few hundred cuts, where the kernel takes
+    // milliseconds.
+    constexpr int kMostCuts = 256;
+    if (const host::FacePieces* pieces = all.piecesOf(face);
+        pieces && host::piecesClear(*pieces, [&](const std::vector<Vec3>& points) { return hullClear(c, points); },
+                                    kMostCuts))
+        return std::nullopt;
+    return kernel();
 }
 
 // Whether the column, which no face enters, lies inside the solid: from the face the axis meets first above
@@ -855,16 +969,42 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         return a.lo < b.lo || (a.lo == b.lo && (a.solid < b.solid || (a.solid == b.solid && a.face < b.face)));
     });
     std::vector<char> entered(all->solids.size(), 0);
-    for (const NEAR_FACE& f : near) {
-        if (first && f.lo >= first->at) break;
-        const SOLID& s = all->solids[f.solid];
-        const std::size_t k = static_cast<std::size_t>(f.face);
-        try {
-            if (const auto t = faceInColumn(*all, s.geom.faces()[k], s.boxes[k], c, shapes)) {
-                entered[f.solid] = 1;
-                take(s, *t);
+    // The faces the closed forms decide are asked first, those only the kernel decides after them, each pass by
+    // least t: the material the first pass finds keeps most of the second's faces from the kernel, which the
+    // first material does not depend on, being the least of every face's.
+    std::vector<const NEAR_FACE*> left;
+    for (const bool kernel : {false, true}) {
+        const std::size_t count = kernel ? left.size() : near.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const NEAR_FACE& f = kernel ? *left[i] : near[i];
+            if (first && (f.lo >= first->at || first->at <= c.top)) break;
+            const SOLID& s = all->solids[f.solid];
+            const std::size_t k = static_cast<std::size_t>(f.face);
+            const FaceGeom& face = s.geom.faces()[k];
+            try {
+                // Material below the first found changes nothing: a face is asked first of the column cut
+                // there, without the kernel (a face it leaves undecided is asked whole), and left when it holds
+                // none above, so that the faces of a solid in the column that reach down past its first material
+                // need not go to the kernel.
+                if (first) {
+                    COLUMN above = c;
+                    above.stop = std::min(c.stop, first->at);
+                    if (!faceInColumn(*all, face, s.boxes[k], above, [&] { return std::optional<double>(above.top); }))
+                        continue;
+                }
+                bool undecided = false;
+                const auto t = kernel ? byKernel(face.impl()->face, c, shapes)
+                                      : faceInColumn(*all, face, s.boxes[k], c, [&] {
+                                            undecided = true;
+                                            return std::optional<double>();
+                                        });
+                if (undecided) left.push_back(&f);
+                if (t) {
+                    entered[f.solid] = 1;
+                    take(s, *t);
+                }
+            } catch (const Standard_Failure&) {
             }
-        } catch (const Standard_Failure&) {
         }
     }
     // A solid no face of which was found entering holds the column whole or none of it; one with faces left

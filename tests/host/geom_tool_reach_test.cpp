@@ -153,7 +153,23 @@ INSTANTIATE_TEST_SUITE_P(
                                               .hole(blindTipped("x", {0, 28, 10}, {1, 0, 0}, 6, 24))
                                               .build()};
                    },
-                   {30, 30, 20}, -30, 25, 5, 0, 0, 0, 0}),
+                   {30, 30, 20}, -30, 25, 5, 0, 0, 0, 0},
+        // A pin standing in the bore below the column's end, 3.5 from its axis: inside the column's radius,
+        // yet beside its point, which has narrowed to 1.6 where the pin's top lies.
+        REACH_CASE{"PinBesideThePoint",
+                   [] {
+                       return std::vector{block(through(10)),
+                                          PartBuilder::bar({{34, 30, 3}, {0, 0, 1}, 1, 5, 0}).build()};
+                   },
+                   {30, 30, 20}, -30, 10, 5, 3, 0, 0, 0},
+        // A ring over the mouth about an axis beside the column's, which no line across it keeps out: the
+        // column through its hole, 2 inside the tube, is clear; moved 2.5 over, it runs into the tube.
+        REACH_CASE{"ThroughARing",
+                   [] { return std::vector{block(through(10)), ringPart({32, 30, 25}, {0, 0, 1}, 10, 1)}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 0, 0, 0},
+        REACH_CASE{"IntoARing",
+                   [] { return std::vector{block(through(10)), ringPart({34.5, 30, 25}, {0, 0, 1}, 10, 1)}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -6, -4}),
     byCaseName);
 
 }  // namespace
