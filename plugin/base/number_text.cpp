@@ -27,7 +27,10 @@ std::string trimNumberText(std::string_view text, int width) {
 std::string formatNumber(double value, const char* format) {
     char text[512];
     std::snprintf(text, sizeof text, format ? format : g_fmtFine, value);
-    return trimNumberText(text, 0);
+    std::string out = trimNumberText(text, 0);
+    // A value a hair below zero rounds to a zero with a sign, which a reader takes for a fault.
+    if (out.starts_with('-') && out.find_first_not_of("0.", 1) == std::string::npos) out.erase(0, 1);
+    return out;
 }
 
 std::string escapePercent(std::string_view text) {

@@ -53,12 +53,8 @@ std::string reasonText(const CTextSection& texts, const DROPPED_WALL& w) {
     case DROP_RULE::TooManyWalls: return fillText(texts.getText(kLogLong), {long{kMaxCilDescs}});
     case DROP_RULE::NoBore: return texts.getText(kLogNoBore);
     case DROP_RULE::NoNewTable: return texts.getText(kLogNoNewTable);
-    case DROP_RULE::ToolRunsInto: {
-        // A depth a hair above the mouth rounds to nothing, which has no sign.
-        const std::string depth = formatNumber(w.depth);
-        return fillText(texts.getText(kLogReach),
-                        {formatNumber(w.toolDiameter), long{w.solid}, depth == "-0" ? std::string("0") : depth});
-    }
+    case DROP_RULE::ToolRunsInto:
+        return fillText(texts.getText(kLogReach), {formatNumber(w.toolDiameter), long{w.solid}, formatNumber(w.depth)});
     }
     return {};
 }

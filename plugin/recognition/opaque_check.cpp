@@ -374,7 +374,7 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 struct HOLE {
     POINT_LIST* point = nullptr;
     std::span<const db_ptr> owned;   // its entity entries (CHoleSurfaces::entriesOf)
-    std::vector<db_ptr> solids;      // the solids its segments come from (segmentSolid), free ones left out
+    std::vector<db_ptr> solids;      // the solids its segments come from (chainSolids)
     double topRadius = 0;
     double rayRadius = 0;   // rayRadius(point), taken again when a tip cone is appended
     struct PHASE {
@@ -470,11 +470,7 @@ public:
                 HOLE& hole = state.holes.emplace_back();
                 hole.point = p;
                 hole.owned = owners_.entriesOf(p);
-                for (const CYL_LIST* c = p->firstCyl; c; c = c->next) {
-                    const db_ptr solid = segmentSolid(*c);
-                    if (solid != 0 && std::find(hole.solids.begin(), hole.solids.end(), solid) == hole.solids.end())
-                        hole.solids.push_back(solid);
-                }
+                hole.solids = chainSolids(p->firstCyl);
                 hole.topRadius = p->firstCyl->rSup;
                 hole.rayRadius = rayRadius(p);
                 hole.phases.push_back({0, p->ptView[2] - holeDepth(p)});
@@ -615,7 +611,7 @@ private:
         }
         // A face of another solid inside the hole is no other hole it runs into: the tools' reach meets it
         // and tells it with its solid.
-        if (ofAnotherSolid(surface, hole)) return 0;
+        if (ofHoleForeignSolid(surface, hole)) return 0;
         const int crash = insideHit(surface, state, hole, P);
         if (crash < 0) return -1;
         if (crash) {
@@ -629,13 +625,12 @@ private:
         return 0;
     }
 
-    bool ofAnotherSolid(const ent& surface, const HOLE& hole) {
+    bool ofHoleForeignSolid(const ent& surface, const HOLE& hole) {
         if (!solidRead_) {
             solid_ = sld_of_surface(surface.eptr);
             solidRead_ = true;
         }
-        return solid_ != 0 && !hole.solids.empty() &&
-               std::find(hole.solids.begin(), hole.solids.end(), solid_) == hole.solids.end();
+        return ofAnotherSolid(hole.solids, solid_);
     }
 
     // 1 crash, 0 none, -1 a tip cone could not be allocated.

@@ -501,11 +501,7 @@ bool flatEnd(const ent& e, db_ptr faceSolid, PLANAR_FACE& face, const END_GRID& 
     const double c[3] = {topEnd.x, topEnd.y, topEnd.axisZ};
     POINT_LIST* point = topEnd.point;
     CYL_LIST* s = topEnd.cyl;
-    if (faceSolid != 0) {
-        const std::vector<db_ptr> own = chainSolids(point->firstCyl);
-        const auto holds = [&](db_ptr solid) { return std::find(own.begin(), own.end(), solid) != own.end(); };
-        if (!holds(faceSolid) && !holds(0)) return false;
-    }
+    if (faceSolid != 0 && ofAnotherSolid(chainSolids(point->firstCyl), faceSolid)) return false;
 
     const double probe = r - 1.5 * g_tolerances.tol2T;
     if (probe < t) return false;

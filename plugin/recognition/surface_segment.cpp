@@ -446,11 +446,21 @@ void chainSpan(const CYL_LIST* first, double* top, double* bottom) {
     }
 }
 
+bool sharesSolid(const std::vector<db_ptr>& a, const std::vector<db_ptr>& b) {
+    const auto holds = [](const std::vector<db_ptr>& list, db_ptr solid) {
+        return std::find(list.begin(), list.end(), solid) != list.end();
+    };
+    if (holds(a, 0) || holds(b, 0)) return true;
+    return std::any_of(a.begin(), a.end(), [&](db_ptr solid) { return holds(b, solid); });
+}
+
+bool ofAnotherSolid(const std::vector<db_ptr>& holeSolids, db_ptr faceSolid) {
+    return faceSolid != 0 && !holeSolids.empty() && !sharesSolid(holeSolids, {faceSolid});
+}
+
 bool takesChain(const POINT_LIST& hole, const std::vector<db_ptr>& solids, double top, double bottom) {
     const std::vector<db_ptr> own = chainSolids(hole.firstCyl);
-    for (const db_ptr solid : own)
-        if (solid == 0 || std::find(solids.begin(), solids.end(), solid) != solids.end()) return true;
-    if (own.empty() || std::find(solids.begin(), solids.end(), 0) != solids.end()) return true;
+    if (own.empty() || sharesSolid(own, solids)) return true;
     double highest = 0, lowest = 0;
     chainSpan(hole.firstCyl, &highest, &lowest);
     const double t2 = g_tolerances.tol2T;
@@ -459,8 +469,5 @@ bool takesChain(const POINT_LIST& hole, const std::vector<db_ptr>& solids, doubl
 
 bool ofOtherSolidsOnly(const POINT_LIST& hole, const CYL_LIST* first) {
     const std::vector<db_ptr> chain = chainSolids(first), own = chainSolids(hole.firstCyl);
-    if (chain.empty() || own.empty()) return false;
-    for (const db_ptr solid : own)
-        if (solid == 0 || std::find(chain.begin(), chain.end(), solid) != chain.end()) return false;
-    return std::find(chain.begin(), chain.end(), 0) == chain.end();
+    return !chain.empty() && !own.empty() && !sharesSolid(own, chain);
 }

@@ -61,6 +61,12 @@ db_ptr segmentSolid(const CYL_LIST& segment);
 std::vector<db_ptr> chainSolids(const CYL_LIST* first);
 // The highest top and the lowest bottom of the segments from `first` on.
 void chainSpan(const CYL_LIST* first, double* top, double* bottom);
+// Whether two lists of solids (chainSolids) share one, or either holds a free surface, whose solid is not
+// known: only then may their faces be one hole's walls.
+bool sharesSolid(const std::vector<db_ptr>& a, const std::vector<db_ptr>& b);
+// Whether a face of `faceSolid` is one of another solid than the hole's walls (`holeSolids`, chainSolids): what
+// stands in the hole's way rather than a wall, floor or end of it. False for a free face.
+bool ofAnotherSolid(const std::vector<db_ptr>& holeSolids, db_ptr faceSolid);
 // Whether `hole` may take a chain of `solids` from `top` down to `bottom` (heights in the hole's view) at its
 // place: they share a solid, either holds a free surface, or the chain meets the hole end to end.
 bool takesChain(const POINT_LIST& hole, const std::vector<db_ptr>& solids, double top, double bottom);

@@ -278,6 +278,8 @@ TEST_F(TableRowsTest, NumberTextsAsTheCellsShowThem) {
     EXPECT_EQ(formatNumber(2.5), "2.5");
     EXPECT_EQ(formatNumber(2.0004), "2");
     EXPECT_EQ(formatNumber(-0.125, "%+.3f"), "-0.125");
+    EXPECT_EQ(formatNumber(-1e-9), "0");
+    EXPECT_EQ(formatNumber(-0.0004, "%+.3f"), "0");
     setUnitTolerances(false);
     EXPECT_EQ(formatNumber(0.12345), "0.12345");   // inch: five decimals
     EXPECT_EQ(escapePercent("10% of %s, 5%"), "10%% of %s, 5%%");
