@@ -474,6 +474,13 @@ BuiltPart ringPart(const Vec3& centre, const Vec3& axis, double major, double mi
     return part;
 }
 
+BuiltPart tubePart(const Vec3& foot, double outer, double inner, double length) {
+    const Vec3 top{foot[0], foot[1], foot[2] + length};
+    return PartBuilder::bar({foot, {0, 0, 1}, outer, length, 0})
+        .hole(throughHole("bore", top, {0, 0, -1}, inner))
+        .build();
+}
+
 BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis, double angle, const Vec3& shift) {
     if (!part.ok()) return part;
     gp_Trsf turn, move;

@@ -76,6 +76,8 @@ BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis,
 // radius `minor`), each a part of its own to stand in or on another part of an assembly.
 BuiltPart ballPart(const Vec3& centre, double diameter);
 BuiltPart ringPart(const Vec3& centre, const Vec3& axis, double major, double minor);
+// A tube standing up along Z on `foot` (a washer, a bushing), `outer` across, with a bore of `inner` through it.
+BuiltPart tubePart(const Vec3& foot, double outer, double inner, double length);
 
 // Named example parts (the ones shipped in data/examples as STEP), each with its builder.
 struct ExamplePart {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/builder/part_builder.h"
+#include "support/case_names.h"
 #include "support/hand_tree.h"
 #include "support/part_recognition_fixture.h"
 
@@ -22,12 +23,6 @@ const host::Vec3 kDown{0, 0, -1};
 BuiltPart plate(double bottom, double height, double d) {
     return PartBuilder::block({60, 60, height}, {0, 0, bottom})
         .hole(throughHole("bore", {kX, kY, bottom + height}, kDown, d))
-        .build();
-}
-// A tube standing on the axis at `foot` (a washer, a bushing) with a bore through it.
-BuiltPart tube(double foot, double od, double id, double length) {
-    return PartBuilder::bar({{kX, kY, foot}, {0, 0, 1}, od, length, 0})
-        .hole(throughHole("bore", {kX, kY, foot + length}, kDown, id))
         .build();
 }
 
@@ -75,11 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                             PartBuilder::block({60, 60, 20})
                                 .hole(counterbored("c", {kX, kY, 20}, kDown, 6.6, 12, 6))
                                 .build(),
-                            tube(14, 11, 7, 1.5)};
+                            tubePart({kX, kY, 14}, 11, 7, 1.5)};
                     },
                     {"15.5:3.5>14.0:3.5", "20.0:6.0>14.0:6.0_3.3 14.0:3.3>0.0:3.3"}},
         // A bushing (OD16 ID8) filling a D16 through bore.
-        SOLIDS_CASE{"BushingInAThroughBore", [] { return std::vector{plate(0, 20, 16), tube(0, 16, 8, 20)}; },
+        SOLIDS_CASE{"BushingInAThroughBore",
+                    [] { return std::vector{plate(0, 20, 16), tubePart({kX, kY, 0}, 16, 8, 20)}; },
                     {"20.0:4.0>0.0:4.0", "20.0:8.0>0.0:8.0"}},
         // A plate 5 over a block's D8 through hole with a D8 hole of its own on the axis.
         SOLIDS_CASE{"PlateApartAboveTheHole", [] { return std::vector{plate(0, 20, 8), plate(25, 5, 8)}; },
@@ -91,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         SOLIDS_CASE{"ThreePlatesStackedLowestFirst",
                     [] { return std::vector{plate(0, 5, 6), plate(5, 5, 6), plate(10, 10, 10)}; },
                     {"20.0:5.0>10.0:5.0_3.0 10.0:3.0>5.0:3.0 5.0:3.0>0.0:3.0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byCaseName);
 
 }  // namespace

@@ -56,11 +56,6 @@ constexpr Vec3 kCentre{kX, kY, 10};
 
 BuiltPart blockWith(HoleSpec hole) { return PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
 BuiltPart pin(Vec3 foot, double length) { return PartBuilder::bar({foot, {0, 0, 1}, 4, length, 0}).build(); }
-// A tube standing on `foot` (a washer, a bushing) with a bore through it.
-BuiltPart tube(Vec3 foot, double od, double id, double length) {
-    const Vec3 top{foot[0], foot[1], foot[2] + length};
-    return PartBuilder::bar({foot, {0, 0, 1}, od, length, 0}).hole(throughHole("bore", top, {0, 0, -1}, id)).build();
-}
 HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
@@ -159,20 +154,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A washer (OD11 ID7 x 1.5) on the floor (z 14) of a D12 x 6 counterbore: the counterbore's mill meets
         // the washer; the washer's bore is a hole of its own, whose drill would go on into the block's floor.
         REACH_CASE{"WasherOnCounterboreFloor",
-                   [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tube({kX, kY, 14}, 11, 7, 1.5)}; },
+                   [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tubePart({kX, kY, 14}, 11, 7, 1.5)}; },
                    {2, 1}, false},
         // A bushing (OD16 ID8) filling a D16 through bore: the bore's drill meets the bushing; the bushing's own
         // bore is clear to drill.
         REACH_CASE{"BushingInAThroughBore",
                    [] {
                        return std::vector{blockWith(throughHole("t", {kX, kY, 20}, {0, 0, -1}, 16)),
-                                          tube({kX, kY, 0}, 16, 8, 20)};
+                                          tubePart({kX, kY, 0}, 16, 8, 20)};
                    },
                    {2}, true},
         // Controls that are machined as before; a washer standing on the top beside the counterbore has its bore
         // told for the block under it.
         REACH_CASE{"WasherBesideTheCounterboreOutOfEveryToolsReach",
-                   [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tube({kX + 20, kY, 20}, 11, 7, 1.5)}; },
+                   [] {
+                       return std::vector{blockWith(counterbore(6.6, 12, 6)), tubePart({kX + 20, kY, 20}, 11, 7, 1.5)};
+                   },
                    {1}, true},
         REACH_CASE{"EmptyCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5))}; }, {}, true},
         REACH_CASE{"PinBesideTheHoleOutOfEveryToolsReach",
