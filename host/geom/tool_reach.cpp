@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -49,6 +50,7 @@
 #include "host/api_reach.h"
 #include "host/db/database.h"
 #include "host/geom/face_box.h"
+#include "host/geom/tool_reach.h"
 #include "host/geom/occt_impl.h"
 
 using host::Box3;
@@ -314,11 +316,16 @@ struct COLUMN_SOLIDS {
     }
 };
 
+std::atomic<bool> g_kernelFails{false};
+
+// Throws where the kernel cannot tell: an answer it did not reach is no clearance.
 std::optional<double> byKernel(const TopoDS_Face& face, const COLUMN& c, COLUMN_SOLIDS& solids) {
+    if (g_kernelFails) throw Standard_Failure("the distance fails");
     std::optional<double> first;
     for (const TopoDS_Shape& s : solids.of(c)) {
         BRepExtrema_DistShapeShape distance(face, s);
-        if (!distance.IsDone() || distance.Value() > 1e-7) continue;
+        if (!distance.IsDone()) throw Standard_Failure("the distance is not done");
+        if (distance.Value() > 1e-7) continue;
         for (int i = 1; i <= distance.NbSolution(); ++i) {
             const double t = std::clamp(c.tOf(distance.PointOnShape1(i)), c.top, c.end);
             if (!first || t < *first) first = t;
@@ -847,6 +854,8 @@ bool columnInside(const SOLID& solid, const COLUMN& c) {
 
 }  // namespace
 
+void host::failReachKernel(bool fails) { g_kernelFails = fails; }
+
 struct reach_solids {
     std::shared_ptr<REACH_STATE> state;
 };
@@ -1004,6 +1013,14 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                     take(s, *t);
                 }
             } catch (const Standard_Failure&) {
+                // A face nothing could decide is taken as material where its box first comes into the
+                // column: a tool is never sent where the check could not clear it.
+                if (!kernel) {
+                    left.push_back(&f);
+                } else {
+                    entered[f.solid] = 1;
+                    take(s, std::clamp(f.lo, c.top, c.stop));
+                }
             }
         }
     }
@@ -1014,6 +1031,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         try {
             if (columnInside(all->solids[n], c)) take(all->solids[n], c.top);
         } catch (const Standard_Failure&) {
+            take(all->solids[n], c.top);
         }
     }
     {

@@ -11,6 +11,7 @@
 #include "host/api_reach.h"
 #include "host/builder/part_builder.h"
 #include "host/geom/surface_entities.h"
+#include "host/geom/tool_reach.h"
 #include "host/state.h"
 #include "platform/ui/driver.h"
 #include "support/case_names.h"
@@ -72,6 +73,19 @@ TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
     EXPECT_EQ(hit.solid, c.solid);
     if (c.solid != 0) {
         EXPECT_GE(hit.at, c.from - 1e-6);
+        EXPECT_LE(hit.at, c.to + 1e-6);
+    }
+}
+
+// Where the kernel cannot measure a face, the column is never taken as clear of it: what holds material still
+// does, no deeper.
+TEST_P(ToolReach, AFaceTheKernelCannotMeasureIsNeverTakenAsClear) {
+    const REACH_CASE& c = GetParam();
+    host::failReachKernel(true);
+    const column_hit hit = ask(c);
+    host::failReachKernel(false);
+    if (c.solid != 0) {
+        EXPECT_NE(hit.solid, 0);
         EXPECT_LE(hit.at, c.to + 1e-6);
     }
 }
