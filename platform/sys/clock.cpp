@@ -149,6 +149,20 @@ void sleepMs(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool waitUntil(const std::function<bool()>& done, int sliceMs, std::int64_t capMs) {
+    // Short enough not to slow the other process down, long enough to give it the processor.
+    constexpr auto kRealMoment = std::chrono::milliseconds(2);
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(capMs, 0));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= cap)
+            return false;
+        sleepMs(sliceMs);
+        if (gVirtual)
+            std::this_thread::sleep_for(kRealMoment);
+    }
+    return true;
+}
+
 void useVirtualClock(bool on) { gVirtual = on; }
 bool virtualClock() { return gVirtual; }
 

@@ -27,6 +27,11 @@ void useVirtualClock(bool on);
 bool virtualClock();
 // Advances the virtual clock as a sleep would (no effect on the real clock); it is not counted as a sleep.
 void advanceMs(std::int64_t ms);
+// Waits until `done` holds: an event of another thread or process. The clock runs meanwhile in sleeps of
+// sliceMs (the watchers and timers due run); under the virtual clock each sleep is followed by a moment of
+// real time, as the event could not come otherwise. False when capMs of real time passed first: a failsafe
+// against a wait that would hang, never the way a wait is meant to end.
+bool waitUntil(const std::function<bool()>& done, int sliceMs, std::int64_t capMs);
 // Total milliseconds slept since the last reset (both clocks): lets tests assert the waits the code made.
 std::int64_t sleptMs();
 void resetSleptMs();

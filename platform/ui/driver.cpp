@@ -125,6 +125,8 @@ Script& Script::close(int window) { return add(makeStep("close", {num(window)}))
 Script& Script::hover(int window, int control) { return add(makeStep("hover", {num(window), num(control)})); }
 Script& Script::clickAt(int window, int x, int y) { return add(makeStep("click-at", {num(window), num(x), num(y)})); }
 Script& Script::wait(int ms) { return add(makeStep("wait", {num(ms)})); }
+Script& Script::waitAnswers() { return add(makeStep("wait-answers")); }
+Script& Script::waitFile(std::string path) { return add(makeStep("wait-file", {std::move(path)})); }
 Script& Script::focusOut(int window, bool escDown) {
     std::vector<std::string> args{num(window)};
     if (escDown) args.emplace_back("esc");
@@ -221,6 +223,8 @@ const std::vector<VerbSyntax>& verbSyntaxes() {
         {"hover", {Arg::Whole, Arg::Whole}, "hover WINDOW CONTROL"},
         {"click-at", {Arg::Whole, Arg::Whole, Arg::Whole}, "click-at WINDOW X Y"},
         {"wait", {Arg::Whole}, "wait MILLISECONDS"},
+        {"wait-answers", {}, "wait-answers"},
+        {"wait-file", {Arg::Text}, "wait-file FILE"},
         {"focus-out", {Arg::Whole, Arg::EscFlag}, "focus-out WINDOW [esc]"},
         {"answer", {Arg::Answer}, "answer CODE"},
         {"menu", {Arg::MenuId}, "menu ID|none"},

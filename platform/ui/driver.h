@@ -51,6 +51,10 @@ public:
     // static, a picture, a group box or the window itself.
     Script& clickAt(int window, int x, int y);
     Script& wait(int ms);                      // the user does nothing for a while; the clock runs
+    // The user does nothing, the clock running, until an event: until message boxes shown meanwhile (by a
+    // watcher or timer) took every answer step that follows, or until a file is there.
+    Script& waitAnswers();
+    Script& waitFile(std::string path);
     Script& focusOut(int window, bool escDown);
     Script& answer(int code);                 // message box: IDOK, IDCANCEL, IDYES, IDNO ...
     Script& menu(int id);                     // popup menu item; 0 = dismissed

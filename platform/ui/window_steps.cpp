@@ -3,6 +3,7 @@
 // names, and acts there as the user would. A refusal is a script error naming the step (an optional step is
 // passed over instead).
 #include "platform/sys/clock.h"
+#include "platform/sys/files.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/keys.h"
@@ -21,6 +22,32 @@ Delivery refuse(const Step& step, const std::string& why) {
     return Delivery::Refused;
 }
 
+// The user waits for an event (another station's question, a file it makes): the clock runs, in steps
+// short enough for a watcher's poll, until the event comes. The cap only keeps a run whose event never
+// comes from hanging: reaching it is a script error.
+constexpr int kEventSliceMs = 50;
+constexpr std::int64_t kEventCapMs = 300000;
+
+Delivery waitForEvent(const Step& step) {
+    UiDriver& d = driver();
+    const bool answers = step.verb == "wait-answers";
+    const std::string file = answers ? std::string() : step.restFrom(0);
+    // A watcher on a thread of its own may fail the run meanwhile: no step is taken any more, and the wait
+    // ends with the run.
+    const auto failed = [&] {
+        std::lock_guard lock(d.mutex());
+        return d.aborted();
+    };
+    const auto done = [&] {
+        return failed() || (answers ? d.peekAny({"answer"}) == nullptr : fileExists(file) || dirExists(file));
+    };
+    if (waitUntil(done, kEventSliceMs, kEventCapMs)) return failed() ? Delivery::Refused : Delivery::Delivered;
+    d.scriptError(&step, (answers ? std::string("no message box took the answer that follows")
+                                  : "no file " + file + " came") +
+                             " in " + std::to_string(kEventCapMs / 1000) + " s");
+    return Delivery::Refused;
+}
+
 MouseClick clickOf(std::string_view verb) {
     if (verb == "list-dblclick") return MouseClick::Double;
     if (verb == "list-rclick" || verb == "tree-rclick") return MouseClick::Right;
@@ -35,7 +62,8 @@ std::initializer_list<std::string_view> windowStepVerbs() {
         "click",        "type",         "check",       "select",        "key",
         "close",        "focus-out",    "list-click",  "list-dblclick", "list-rclick",
         "list-key",     "column-click", "tree-click",  "tree-rclick",   "tree-expand",
-        "tree-collapse", "tree-edit",   "hover",       "click-at",      "wait"};
+        "tree-collapse", "tree-edit",   "hover",       "click-at",      "wait",
+        "wait-answers",  "wait-file"};
     return verbs;
 }
 
@@ -56,6 +84,7 @@ Delivery deliverWindowStep(const Step& step) {
         sleepMs(step.intArg(0));
         return Delivery::Delivered;
     }
+    if (step.verb == "wait-answers" || step.verb == "wait-file") return waitForEvent(step);
     runDueTimers();   // the user is slower than the windows' timers
     updateWindows();  // the user sees what was drawn or invalidated since the last step before acting
     int window = step.intArg(0);

@@ -203,6 +203,17 @@ TEST_F(VirtualClockTest, StopFromAnotherThreadWaitsForARunningTick) {
     EXPECT_FALSE(task.running());
 }
 
+// A wait for an event runs the clock, and the watchers due, until the event came; past its cap it gives up.
+TEST_F(VirtualClockTest, AWaitForAnEventRunsTheClockUntilItComes) {
+    int ticks = 0;
+    Periodic watcher = startPeriodic("watcher", 100, [&] { return ++ticks < 3; });
+    EXPECT_TRUE(waitUntil([&] { return ticks == 3; }, 50, 60000));
+    EXPECT_EQ(nowMs() - start_, 300);
+    EXPECT_FALSE(waitUntil([] { return false; }, 50, 0)) << "an event that does not come by the cap";
+    EXPECT_EQ(nowMs() - start_, 300);
+    EXPECT_TRUE(waitUntil([] { return true; }, 50, 0)) << "an event already there";
+}
+
 TEST(FixedTime, NowSecondsCanBeFixedAndReleased) {
     setNowSeconds(1796652300);
     EXPECT_EQ(nowSeconds(), 1796652300);
@@ -324,6 +335,13 @@ TEST_F(RealClockTest, TickReturningFalseEndsTheTask) {
     task.stop();  // joins the thread, which has already left its loop
     EXPECT_FALSE(task.running());
     EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(RealClockTest, AWaitForAnEventSeesAnotherThreadMakeIt) {
+    std::atomic<bool> made{false};
+    std::thread maker([&] { made = true; });
+    EXPECT_TRUE(waitUntil([&] { return made.load(); }, 1, 60000));
+    maker.join();
 }
 
 TEST_F(RealClockTest, SleepsAreCounted) {

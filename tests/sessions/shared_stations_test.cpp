@@ -35,6 +35,9 @@ namespace fs = std::filesystem;
 // The user's way through Execute: the run's summary, the process tree, and the main menu closed.
 const std::string kExecute = "invoke\nclick 18048 18007\nclick 18036 1\nclick 18021 1\nclick 18048 1\n";
 const std::string kPlate = std::string(FX_SOURCE_DIR) + "/data/examples/holes_plate.step";
+// How long the tests wait for another station's event before they take it for hung: a failsafe that no
+// passing run comes near, as every wait ends at its event.
+constexpr auto kHangs = std::chrono::seconds(300);
 
 // A station's install: the module in a folder of its own, kept from one run of the station to the next.
 class Station {
@@ -73,6 +76,11 @@ public:
     }
     std::string errors(int run) const { return plat::readFile(file(run, ".err")).value_or(""); }
 
+    // Whether `pid` has ended, its exit left for exitCodeOf to take.
+    static bool ended(pid_t pid) {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+    }
     static int exitCodeOf(pid_t pid) {
         int status = 0;
         if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -145,16 +153,20 @@ protected:
     }
     std::unique_ptr<Station> station(const std::string& name) { return std::make_unique<Station>(name, dir.path()); }
     std::string flag() const { return plat::readFile(shared + "/RWrunning.dat").value_or("<none>"); }
+    // Who the flag names: all of it but the time of its last renewal, which a holder renews while it runs.
+    std::string flagHolder() const {
+        const std::string text = flag();
+        return text.substr(0, text.find("renewed="));
+    }
     bool flagNames(pid_t holder) const {
         const std::string text = flag(), process = "process=" + std::to_string(holder);
         const std::size_t at = text.find(process);
         return at != std::string::npos && (at + process.size() == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + process.size()])));
     }
-    // Until the flag names `holder` (a flag is made empty and named after), or any holder when none is given.
-    void waitForFlag(pid_t holder = 0) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        auto named = [&] { return holder == 0 ? plat::fileExists(shared + "/RWrunning.dat") : flagNames(holder); };
-        while (!named() && std::chrono::steady_clock::now() < deadline)
+    // Until the flag names `holder` (a flag is made empty and named after) or the holder has ended.
+    void waitForFlag(pid_t holder) const {
+        const auto deadline = std::chrono::steady_clock::now() + kHangs;
+        while (!flagNames(holder) && !Station::ended(holder) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // No table of the shared library lost or changed, and nothing of a publication left.
@@ -173,13 +185,14 @@ TEST_F(SharedStations, TheHolderHandsReadWriteAccessToAnotherStationThatAsks) {
     const auto a = station("A"), b = station("B");
     a->settings(1, 1, shared);
     b->settings(1, 0, shared);
-    // A holds the access from the start of its work cycle and waits; its watcher's question takes the
-    // answer while the wait lasts.
-    const pid_t holder = a->start(1, "invoke\nwait 8000\nanswer IDYES\nclick 18048 1\n", {}, true);
+    // A holds the access from the start of its work cycle and waits until its watcher's question, when B
+    // asks, has taken the answer.
+    const pid_t holder = a->start(1, "invoke\nwait-answers\nanswer IDYES\nclick 18048 1\n");
     const KillAtEnd holderGoes(holder);
-    waitForFlag();
-    ASSERT_TRUE(plat::fileExists(shared + "/RWrunning.dat")) << "the holder never took its access";
-    // B asks for the access in the shared data manager of its parameters.
+    waitForFlag(holder);
+    ASSERT_TRUE(flagNames(holder)) << "the holder never took its access: " << flag();
+    // B asks for the access in the shared data manager of its parameters; its wait for the holder's answer
+    // takes real time.
     const pid_t requester = b->start(1,
                                      "invoke\n"
                                      "click 18048 18005\n"
@@ -192,7 +205,8 @@ TEST_F(SharedStations, TheHolderHandsReadWriteAccessToAnotherStationThatAsks) {
                                      "click 18048 1\n",
                                      {}, true);
 
-    EXPECT_EQ(Station::exitCodeOf(requester), 0) << b->errors(1);
+    // A request that failed leaves A waiting for it: the test ends here and A is killed.
+    ASSERT_EQ(Station::exitCodeOf(requester), 0) << b->errors(1) << b->transcript(1);
     EXPECT_EQ(Station::exitCodeOf(holder), 0) << a->errors(1);
     const std::string holderTranscript = a->transcript(1);
     EXPECT_NE(holderTranscript.find("msgbox owner=- type=YESNO|ICONQUESTION|SYSTEMMODAL"), std::string::npos)
@@ -243,11 +257,12 @@ TEST_F(SharedStations, OneHolderAtATimeAndAKilledHolderIsTakenOver) {
     ASSERT_EQ(h->play(1, "invoke\nclick 18048 1\n", {"--open", kPlate, "--save", dir.path() + "/H.pfp"}), 0)
         << h->errors(1);
     EXPECT_FALSE(plat::fileExists(shared + "/RWrunning.dat")) << flag();   // given back as the cycle ended
-    const pid_t holder = h->start(2, "invoke\nwait 600000\nclick 18048 1\n", {}, true);
+    // H's user is away until the station is killed: nothing makes the file its user waits for.
+    const pid_t holder = h->start(2, "invoke\nwait-file \"" + dir.path() + "/H-back\"\nclick 18048 1\n");
     const KillAtEnd holderGoes(holder);
     waitForFlag(holder);
     ASSERT_TRUE(flagNames(holder)) << flag();
-    const std::string holdersFlag = flag();
+    const std::string holdersFlag = flagHolder();
 
     r->settings(1, 0, shared);
     d->settings(1, 1, shared);
@@ -259,11 +274,11 @@ TEST_F(SharedStations, OneHolderAtATimeAndAKilledHolderIsTakenOver) {
     EXPECT_EQ(settingsItem(r->settingsFile(), "SharedData", 2), "0");
     EXPECT_NE(d->transcript(1).find("held by another station"), std::string::npos) << d->transcript(1);
     EXPECT_EQ(settingsItem(d->settingsFile(), "SharedData", 2), "0");
-    EXPECT_EQ(flag(), holdersFlag);   // still H's, and only H's
+    EXPECT_EQ(flagHolder(), holdersFlag);   // still H's, and only H's
 
     ::kill(holder, SIGKILL);
     EXPECT_EQ(Station::exitCodeOf(holder), -1);
-    EXPECT_EQ(flag(), holdersFlag);
+    EXPECT_EQ(flagHolder(), holdersFlag);
     c->settings(1, 1, shared);
     ASSERT_EQ(c->play(1, "invoke\nanswer IDYES\nclick 18048 1\n"), 0) << c->errors(1);
     const std::string taken = c->transcript(1);
@@ -280,6 +295,7 @@ public:
     TableFifo(const std::string& path, std::string bytes) : path_(path), bytes_(std::move(bytes)) {
         ::unlink(path_.c_str());
         if (::mkfifo(path_.c_str(), 0666) != 0) std::abort();
+        canonical_ = fs::canonical(path_).string();
     }
     ~TableFifo() {
         if (held_ >= 0) ::close(held_);
@@ -287,7 +303,7 @@ public:
     }
     // Serves readers until the library is busy with a reader at the FIFO; false when `publisher` ended first.
     bool holdPublisher(pid_t publisher, const std::string& sharedForms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        const auto deadline = std::chrono::steady_clock::now() + kHangs;
         while (std::chrono::steady_clock::now() < deadline) {
             if (::waitpid(publisher, nullptr, WNOHANG) == publisher) return false;
             const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
@@ -306,14 +322,25 @@ public:
                 done += static_cast<std::size_t>(n);
             }
             ::close(fd);
-            // The reader reads to the end before it opens again.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Opened again before the reader read to the end and closed, the FIFO would serve the same
+            // reader twice.
+            while (holdsOpen(publisher)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     }
 
 private:
-    std::string path_, bytes_;
+    // Whether a descriptor of `pid` is open on the FIFO (none once it has ended).
+    bool holdsOpen(pid_t pid) const {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            std::error_code unread;
+            if (fs::read_symlink(fd.path(), unread) == fs::path(canonical_)) return true;
+        }
+        return false;
+    }
+
+    std::string path_, bytes_, canonical_;
     int held_ = -1;
 };
 
@@ -571,13 +598,17 @@ TEST_F(SharedStations, AHolderWhoseAccessWasTakenOverPublishesNothingAndIsTold) 
     published = filesOf(forms + "/Standard");
     ASSERT_TRUE(plat::setLastWriteTime(h->library() + "/Drill sizes.tab", 1600000000));   // changed since
 
-    const pid_t holder = h->start(2, "invoke\nwait 4000\n" + kExecuteTold.substr(7), {"--open", kPlate}, true);
+    // H's user waits until the access was taken over, then runs Execute.
+    const std::string takenOver = dir.path() + "/taken-over";
+    const pid_t holder =
+        h->start(2, "invoke\nwait-file \"" + takenOver + "\"\n" + kExecuteTold.substr(7), {"--open", kPlate});
     const KillAtEnd holderGoes(holder);
     waitForFlag(holder);
     ASSERT_TRUE(flagNames(holder)) << flag();
     const std::string taker =
         flagText("/far/B", "far-machine", 4242, static_cast<std::int64_t>(::time(nullptr)) - 3600);
     ASSERT_TRUE(plat::writeFile(shared + "/RWrunning.dat", taker));
+    ASSERT_TRUE(plat::writeFile(takenOver, ""));
     EXPECT_EQ(Station::exitCodeOf(holder), 0) << h->errors(2);
 
     const std::string told = h->transcript(2);
