@@ -26,7 +26,8 @@ class CPlanarFaces;
 struct CYL_LIST;
 struct POINT_LIST;
 enum class DROP_RULE;
-// Adds to droppedWalls(): a surface's segment, or a hole position with its widest wall and sweep (radians).
+// Adds to droppedWalls(): a surface's segment, or a hole position with its widest wall and sweep (radians),
+// each told at the middle of its axis.
 void noteDroppedSegment(DROP_RULE rule, const CYL_LIST& segment);
 void noteDroppedHole(DROP_RULE rule, const POINT_LIST& hole, double radius, double sweep);
 // A hole told at another place than its top (world), with its widest wall's radius.

@@ -52,7 +52,8 @@ enum class DROP_RULE {
 };
 struct DROPPED_WALL {
     DROP_RULE rule = DROP_RULE::TooWide;
-    double position[3] = {};   // world: the centre of the wall's top (of the hole's top for an open arc)
+    double position[3] = {};   // world: the middle of the wall's axis (of the hole's, for an open arc); a
+                               // hole left out whole later, the centre of its top
     double diameter = 0;       // the widest of the wall (of the hole's walls)
     double sweep = 0;          // degrees of its circle the widest wall keeps (open arcs)
     // A hole one of whose tools would run into material: the tool's diameter, the solid's number in the

@@ -1,6 +1,7 @@
 // The README's main job on the real parts of tests/data/parts (STEP files as CAD systems wrote them): per part, how many holes the NC listing drills, each drilling held against the part's own
 // walls along its axis, and what the work folder's "26_Dropped.txt" tells. The expected numbers come from
-// the parts' faces, read axis by axis (a row's comment says what holds there).
+// the parts' faces, read axis by axis (a row's comment says what holds there). Turned a quarter about Z and
+// about X, each part drills and tells what it does as it lies (support/turned_part_fixture.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +16,10 @@
 
 #include "host/geom/step_io.h"
 #include "platform/sys/text_lines.h"
-#include "support/execute_session.h"
-#include "support/host_folder.h"
 #include "support/nc_reader.h"
 #include "support/process_check.h"
 #include "support/step_parts.h"
+#include "support/turned_part_fixture.h"
 
 namespace {
 
@@ -155,20 +155,13 @@ std::string materialInReach(const process_check::detail::MATERIAL& part, const N
     return "";
 }
 
-class RealParts : public ExecuteSessionFixture, public testing::WithParamInterface<REAL_PART> {};
+class RealParts : public TurnedPartFixture, public testing::WithParamInterface<REAL_PART> {};
 
-TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrTold) {
+// And turned a quarter about Z and about X, the part gives what it gives where it lies.
+TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrToldHoweverItLies) {
     const REAL_PART& row = GetParam();
-    const std::string hostDir = copyShippedHostFolder(dir.path());
-    ASSERT_FALSE(hostDir.empty());
-    host::setHostDir(hostDir + "/");
-    // The reader's own limit (a minute and four seconds a megabyte) is not what this test holds: under the
-    // sanitizers, beside other tests, the largest assemblies take longer to read.
-    host::StepImportOptions generous;
-    generous.timeLimitSeconds = 250;
-    ASSERT_EQ(host::openStepAsPart(kPartsDir + "/" + row.file, generous), "");
+    openFresh(kPartsDir + "/" + row.file, dir.path() + "/as it lies");
     const process_check::detail::MATERIAL material(process_check::partSolids());
-    load();
     playShippedSession();
 
     const NC_PROGRAM program = readNcListing(host::ncListing());
@@ -190,6 +183,8 @@ TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrTold) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " drillings:" << process_check::joined(faults);
     EXPECT_EQ(static_cast<int>(inMaterial.size()), row.intoMaterial) << process_check::joined(inMaterial);
     EXPECT_TRUE(inReach.empty()) << inReach.size() << " cycles meet material:" << process_check::joined(inReach);
+
+    expectSameTurned(kPartsDir + "/" + row.file, machined());
 }
 
 // Per part: the axes its listing drills and what its log lists, as the part's walls read axis by axis (all

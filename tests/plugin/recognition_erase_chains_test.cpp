@@ -116,7 +116,7 @@ TEST_F(EraseChainsTest, ASegmentClosedAtBothEndsTakesItsHoleAwayAndOpenChainsSta
     EXPECT_EQ(droppedWalls()[3].rule, DROP_RULE::BeyondClosedEnd);
     EXPECT_DOUBLE_EQ(droppedWalls()[3].diameter, 4);
     EXPECT_DOUBLE_EQ(droppedWalls()[3].position[0], 30);
-    EXPECT_DOUBLE_EQ(droppedWalls()[3].position[2], -8);
+    EXPECT_DOUBLE_EQ(droppedWalls()[3].position[2], -10);   // the middle of its axis, -8 to -12
     EXPECT_DOUBLE_EQ(droppedWalls()[4].diameter, 2);
     EXPECT_EQ(closedBottom->cylCount, 2);
 
@@ -154,7 +154,7 @@ TEST_F(EraseChainsTest, AGrooveBetweenNarrowerPartsIsErasedByTheCommandAndLosesO
             const DROPPED_WALL& w = droppedWalls().front();
             EXPECT_EQ(w.rule, DROP_RULE::Undercut);
             EXPECT_DOUBLE_EQ(w.diameter, 16);
-            EXPECT_DOUBLE_EQ(w.position[2], -10);
+            EXPECT_DOUBLE_EQ(w.position[2], -12);   // the middle of its axis
             EXPECT_EQ(chain(p), "0.0:4.0>-10.0:4.0 -14.0:4.0>-30.0:4.0");
         } else {
             EXPECT_EQ(chain(p), "0.0:4.0>-10.0:4.0 -10.0:4.0>-14.0:4.0 -14.0:4.0>-30.0:4.0");

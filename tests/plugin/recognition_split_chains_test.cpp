@@ -191,7 +191,7 @@ TEST_F(SplitChainsTest, AWallWhoseOppositeDirectionIsNotAllowedDropsTheLowerPart
     ASSERT_EQ(droppedWalls().size(), 1u);
     EXPECT_EQ(droppedWalls()[0].rule, DROP_RULE::Direction);
     EXPECT_DOUBLE_EQ(droppedWalls()[0].diameter, 6);
-    EXPECT_DOUBLE_EQ(droppedWalls()[0].position[2], -12);
+    EXPECT_DOUBLE_EQ(droppedWalls()[0].position[2], -17);   // the middle of its axis
 }
 
 TEST_F(SplitChainsTest, TheWallSplitDoesNotStopAtAPositionAlreadyTakenInTheOppositeView) {

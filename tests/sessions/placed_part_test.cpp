@@ -1,10 +1,10 @@
 // A part gives the same listing wherever it lies: moved by a tenth of a millimetre or by (10, 20, 0), and
 // handed over through the kernel's STEP writer rather than its own CAD system's, its listing's cycles,
-// moved back, are the same cycles of the same tools at the same places in the same order; turned a quarter
-// about Z, the same cycles. On a grid of holes, paths of equal length differ in their last bits with where
-// the part lies; which path is kept must not follow those bits. So too when its own file is edited as a
-// script edits it, no kernel writing it again: moved in its points, by the placement its shape
-// representation holds, or by both, or turned by that placement.
+// moved back, are the same cycles of the same tools at the same places in the same order. On a grid of
+// holes, paths of equal length differ in their last bits with where the part lies; which path is kept must
+// not follow those bits. So too when its own file is edited as a script edits it, no kernel writing it
+// again: moved in its points, by the placement its shape representation holds, or by both, or turned by
+// that placement (the same cycles). Turned by the kernel's writer: tests/plugin/turned_parts_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@
 #include "platform/ui/driver.h"
 #include "support/case_names.h"
 #include "support/main_job.h"
-#include "support/nc_reader.h"
+#include "support/placed_listing.h"
 #include "support/private_module.h"
 #include "support/step_parts.h"
 #include "support/temp_dir.h"
@@ -51,7 +51,6 @@ struct PLACEMENT {
 const PLACEMENT kPlacements[] = {
     {"moved by a tenth", {0.1, 0.1, 0.1}, 0, true},
     {"moved by (10, 20, 0)", {10, 20, 0}, 0, true},
-    {"turned a quarter about Z", {0, 0, 0}, std::numbers::pi / 2, false},
     {"moved by (10, 20, 0) in its points", {10, 20, 0}, 0, true, WRITTEN::InPoints},
     {"moved by (10, 20, 0) by its placement", {10, 20, 0}, 0, true, WRITTEN::ByPlacement},
     {"moved by (20, 40, 0) in its points and by its placement", {20, 40, 0}, 0, true, WRITTEN::InBoth},
@@ -80,87 +79,7 @@ std::vector<PART> parts() {
     return out;
 }
 
-// A world point of the placed part where it lay before.
-Vec3 placedBack(const PLACEMENT& p, const double w[3]) {
-    const double x = w[0] - p.shift[0], y = w[1] - p.shift[1];
-    const double c = std::cos(p.turn), s = std::sin(p.turn);
-    return {c * x + s * y, -s * x + c * y, w[2] - p.shift[2]};
-}
-Vec3 turnedBack(const PLACEMENT& p, const double d[3]) {
-    const double c = std::cos(p.turn), s = std::sin(p.turn);
-    return {c * d[0] + s * d[1], -s * d[0] + c * d[1], d[2]};
-}
-
-// A cycle of the listing as the part lay first: its kind, its tool, the point it reaches, its R plane and
-// its axis. Tools are told by their diameter: a made tool's name gives a measure to a hundredth, which a
-// measure on the rounding's edge gives either way.
-struct CYCLE {
-    std::string kind, tool;
-    double diameter = 0;
-    Vec3 at, r, axis;
-};
-
-std::vector<CYCLE> cyclesOf(const std::string& nc, const PLACEMENT& back) {
-    const NC_PROGRAM program = readNcListing(nc);
-    std::vector<CYCLE> out;
-    for (const NC_HOLE& h : program.holes) {
-        const auto tool = program.tools.find(h.tool);
-        const NC_TOOL made = tool == program.tools.end() ? NC_TOOL{"?", -1} : tool->second;
-        out.push_back({h.cycle, made.name, made.diameter, placedBack(back, h.world), placedBack(back, h.worldR),
-                       turnedBack(back, h.worldAxis)});
-    }
-    return out;
-}
-
-bool near(const Vec3& a, const Vec3& b, double tolerance) {
-    return std::fabs(a[0] - b[0]) <= tolerance && std::fabs(a[1] - b[1]) <= tolerance &&
-           std::fabs(a[2] - b[2]) <= tolerance;
-}
-
-// Places are written to a thousandth, the axes' components to a millionth.
-bool same(const CYCLE& a, const CYCLE& b) {
-    return a.kind == b.kind && std::fabs(a.diameter - b.diameter) <= 2e-3 && near(a.at, b.at, 2e-3) &&
-           near(a.r, b.r, 2e-3) && near(a.axis, b.axis, 1e-5);
-}
-
-std::string describe(const CYCLE& c) {
-    std::ostringstream out;
-    out << c.kind << " " << c.tool << " at (" << c.at[0] << ", " << c.at[1] << ", " << c.at[2] << ")";
-    return out.str();
-}
-
-// "" when the listings hold the same cycles (in the same order when asked), else where they first part.
-std::string differences(const std::vector<CYCLE>& expected, std::vector<CYCLE> got, bool inOrder) {
-    if (expected.size() != got.size())
-        return std::to_string(got.size()) + " cycles instead of " + std::to_string(expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (inOrder) {
-            if (!same(expected[i], got[i]))
-                return "cycle " + std::to_string(i + 1) + ": " + describe(got[i]) + " instead of " + describe(expected[i]);
-            continue;
-        }
-        const auto match = std::find_if(got.begin(), got.end(), [&](const CYCLE& g) { return same(expected[i], g); });
-        if (match == got.end()) return "no cycle " + describe(expected[i]);
-        got.erase(match);
-    }
-    return "";
-}
-
-// The part's solids placed, written by the kernel's STEP writer.
-std::string placedCopy(const TempDir& dir, const std::string& path, const PLACEMENT& p) {
-    const host::StepImport read = host::importStep(path);
-    EXPECT_TRUE(read.ok()) << read.error;
-    std::vector<host::StepSolid> placed;
-    for (const host::StepSolid& s : read.solids) {
-        host::builder::BuiltPart part;
-        part.solid = s.solid;
-        placed.push_back({host::builder::placedPart(part, {0, 0, 0}, {0, 0, 1}, p.turn, p.shift).solid, s.name,
-                          s.colour});
-    }
-    const std::string out = dir.path() + "/placed.step";
-    EXPECT_EQ(host::exportStep(placed, out), "");
-    return out;
-}
+PLACING placingOf(const PLACEMENT& p) { return {{0, 0, 1}, p.turn, p.shift}; }
 
 // A number the shortest way it reads back, as scripts write it (7.0496e-05), a real by its point or exponent.
 std::string real(double value) {
@@ -256,15 +175,15 @@ class PlacedPart : public testing::TestWithParam<PART> {};
 TEST_P(PlacedPart, MovedOrTurnedGivesTheSameCyclesMovedBack) {
     const PART& part = GetParam();
     const PLACEMENT none{"as written", {0, 0, 0}, 0, true};
-    const std::vector<CYCLE> expected = cyclesOf(listingOf(part.path, part.name), none);
+    const std::vector<CYCLE> expected = cyclesOf(listingOf(part.path, part.name), placingOf(none));
     ASSERT_FALSE(expected.empty());
     for (const PLACEMENT& p : kPlacements) {
         SCOPED_TRACE(p.name);
         TempDir dir;
         if (p.written != WRITTEN::ByKernel && !part.placedInFile) continue;
         const std::string step =
-            p.written == WRITTEN::ByKernel ? placedCopy(dir, part.path, p) : placedText(dir, part.path, p);
-        EXPECT_EQ(differences(expected, cyclesOf(listingOf(step, part.name), p), p.sameOrder), "");
+            p.written == WRITTEN::ByKernel ? placedCopy(dir, part.path, placingOf(p)) : placedText(dir, part.path, p);
+        EXPECT_EQ(differences("cycle", expected, cyclesOf(listingOf(step, part.name), placingOf(p)), p.sameOrder), "");
     }
 }
 

@@ -67,14 +67,15 @@ TEST(RecognitionSummary, WhatARuleLeftOutIsCountedAndListedWithItsPlaceDiameterA
         const char* counted;                 // the summary's line
         std::vector<std::string> listed;     // the log's lines after its title
     } cases[] = {
-        // A 30 hole whose notch leaves its wall 337.6 degrees (the limit is 340), and the notch's own wall.
+        // A 30 hole whose notch leaves its wall 337.6 degrees (the limit is 340), and the notch's own wall; a
+        // wall is told at the middle of its axis, which is where it is however the part lies.
         {"notched_hole.stp",
          "2 walls that keep less than 340 degrees of their circle (open arcs) were left out.",
-         {"X40 Y30 Z4 D30 keeps 337.598 degrees of its circle, less than 340",
-          "X26 Y30 Z4 D6 keeps 152.452 degrees of its circle, less than 340"}},
+         {"X40 Y30 Z2 D30 keeps 337.598 degrees of its circle, less than 340",
+          "X26 Y30 Z2 D6 keeps 152.452 degrees of its circle, less than 340"}},
         // A 60 back spotface at the bottom of a 22 through hole, wider than the maximum diameter 40.
         {"back_spotface.stp", "1 walls wider than the maximum diameter 40 were left out.",
-         {"X50 Y40 Z-41 D60 wider than the maximum diameter 40"}},
+         {"X50 Y40 Z-43.5 D60 wider than the maximum diameter 40"}},
         // Two centre marks, cones without a bore, at their mouths: under a boss and on the end of a pin; and
         // the hole the pin is pressed into, whose spot drill would meet the pin 2 over its mouth.
         {"centre_marks.stp", "2 holes without a bore, whose walls only narrow to a point (centre marks), were left out.",
@@ -86,7 +87,7 @@ TEST(RecognitionSummary, WhatARuleLeftOutIsCountedAndListedWithItsPlaceDiameterA
     const SUMMARY plate = summaryOf(executeOn(std::string(FX_SOURCE_DIR) + "/data/examples/holes_plate.step"));
     EXPECT_NE(plate.shown.find("\\n1 walls wider than the bore above them (undercuts) were left out.\\n"), std::string::npos)
         << plate.shown;
-    EXPECT_EQ(plate.log, "Left out by the recognition:\nX95 Y45 Z8 D14 wider than the bore above it (an undercut)\n");
+    EXPECT_EQ(plate.log, "Left out by the recognition:\nX95 Y45 Z6.5 D14 wider than the bore above it (an undercut)\n");
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.part);
         const SUMMARY s = summaryOf(executeOn(std::string(FX_SOURCE_DIR) + "/tests/data/repros/" + c.part));
@@ -116,7 +117,7 @@ TEST(RecognitionSummary, AHoleNoTableDescribesIsToldWhenNoNewTableCanBeMadeForIt
               std::string::npos)
         << s.shown;
     const std::string why = " no table describes it, and no new table could be made for it in the tables folder\n";
-    EXPECT_EQ(s.log, "Left out by the recognition:\nX95 Y45 Z8 D14 wider than the bore above it (an undercut)\n"
+    EXPECT_EQ(s.log, "Left out by the recognition:\nX95 Y45 Z6.5 D14 wider than the bore above it (an undercut)\n"
                      "X15 Y15 Z12 D8" + why + "X65 Y15 Z12 D8.5" + why + "X95 Y45 Z12 D10" + why + "X40 Y68 Z12 D7" + why +
                      "X15 Y68 Z12 D12" + why);
 }

@@ -23,19 +23,22 @@
 
 class PluginFixture : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { installFresh(dir.path()); }
+    void TearDown() override { unload(); }
+
+    // A fresh host and plug-in installed in `folder` (the host's in H, the plug-in's in P/X), not loaded.
+    void installFresh(const std::string& folder) {
         plat::driver().reset();
         plat::clearThreadMessages();
         plat::resetSleptMs();
         host::reset();
-        ASSERT_TRUE(plat::createDirectories(dir.path() + "/H"));
-        host::setHostDir(dir.path() + "/H/");
-        installDir = dir.path() + "/P/X";
+        ASSERT_TRUE(plat::createDirectories(folder + "/H"));
+        host::setHostDir(folder + "/H/");
+        installDir = folder + "/P/X";
         ASSERT_TRUE(plat::createDirectories(installDir));
         installUiTexts(plat::readFile(std::string(FX_SOURCE_DIR) + "/data/Forantix.txt").value_or(""));
         installTableLibrary();
     }
-    void TearDown() override { unload(); }
 
     void installUiTexts(const std::string& bytes) { ASSERT_TRUE(plat::writeFile(installDir + "/Tool.txt", bytes)); }
     // The shipped table library in the module's data folder (<install>/Tool/FORMS_MM and FORMS_INCH).

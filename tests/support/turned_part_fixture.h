@@ -1,0 +1,113 @@
+// The README's main job played on a STEP part as it lies and turned a quarter about Z and about X (its
+// solids in their order, with their names and colours, written again by the kernel), each on a fresh
+// install with the shipped host folder: turned back, the runs drill the same holes with the same tools to the
+// same depths and tell the same holes for the same reasons.
+#pragma once
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/execute_session.h"
+#include "support/host_folder.h"
+#include "support/placed_listing.h"
+
+struct TURNING {
+    const char* name;
+    PLACING placing;
+};
+inline const TURNING kTurns[] = {
+    {"turned a quarter about Z", {{0, 0, 1}, std::numbers::pi / 2}},
+    {"turned a quarter about X", {{1, 0, 0}, std::numbers::pi / 2}},
+};
+
+// KNOWN DIFFERENCES. Parts that, turned, are not yet machined or told as where they lie: their rows still
+// hold the same result and fail once it is mended (take the line out then). By the part's file name without
+// its extension and the turn's name, with what differed when the line was written.
+struct KNOWN_DIFFERENCE {
+    const char* part;
+    const char* turn;
+    const char* what;
+};
+inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
+    {"fusion_low_cost_robot_arm_assembly", "turned a quarter about Z",
+     "6 spot drillings more of 219; 8 of 356 holes told otherwise (a tool's meeting with another solid, as "
+     "D3.6 at (-0.353, 212.665, 21.893) with solid 85 53.605 above its mouth, turned 48.655)"},
+    {"fusion_low_cost_robot_arm_assembly", "turned a quarter about X", "7 of 356 holes told otherwise, as about Z"},
+    {"fusion_metalboop_base_plate", "turned a quarter about Z",
+     "the half hole at (16, 24.65, 2.45) told D1.6, turned D1.58 at (16.01, 24.66)"},
+    {"fusion_metalboop_base_plate", "turned a quarter about X", "as about Z"},
+    {"fusion_ossm_actuator_body_bottom", "turned a quarter about Z",
+     "2 of 70 cycles: the chamfer mill made for the holes at (-23.57, -23.572) 18 x 49, turned 17 x 48"},
+    {"fusion_ossm_actuator_body_bottom", "turned a quarter about X", "as about Z"},
+    {"fusion_ossm_pitclamp_upper", "turned a quarter about X",
+     "7 cycles more of 8: the open arc D19.34 at (-34.644, -26.593, 21.5), 67.8 degrees, is told where it lies "
+     "and drilled turned"},
+    {"fusion_voron0_hotend_mount_assembly", "turned a quarter about Z",
+     "1 of 113 told holes: the D0.6 wall at (1.105, 32.35, 13.529) an open arc of 90 degrees, turned a cavity; "
+     "3 more told"},
+    {"fusion_voron0_hotend_mount_assembly", "turned a quarter about X", "as about Z"},
+    {"solidedge_console_base", "turned a quarter about Z",
+     "4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, turned told as "
+     "running into solid 1 8.16 below their mouths"},
+    {"solidedge_console_base", "turned a quarter about X", "as about Z"},
+    {"solidworks_console_2463_assembly", "turned a quarter about Z",
+     "2 of 24 told holes: the D2.718 open arc at (-19.934, -0.655, -1.067) keeps 90 degrees, turned 120.284"},
+    {"solidworks_console_2463_assembly", "turned a quarter about X", "7 of 24 told holes, as about Z"},
+    {"solidworks_ender3_y_plate", "turned a quarter about X",
+     "all 16 cycles from its other face: bores through only, none entered one way, so nothing in its shape "
+     "says which face is its top and the views' first sense decides"},
+};
+
+inline bool knownTurnedDifference(std::string_view part, std::string_view turn) {
+    for (const KNOWN_DIFFERENCE& d : kKnownTurnedDifferences)
+        if (part == d.part && turn == d.turn) return true;
+    return false;
+}
+
+class TurnedPartFixture : public ExecuteSessionFixture {
+protected:
+    // The reader's own limit (a minute and four seconds a megabyte) is not what these tests hold: under the
+    // sanitizers, beside other tests, the largest assemblies take longer to read.
+    static host::StepImportOptions generous() {
+        host::StepImportOptions options;
+        options.timeLimitSeconds = 250;
+        return options;
+    }
+
+    // The part opened on a fresh install in `folder` with a copy of the shipped host folder, the plug-in
+    // loaded.
+    void openFresh(const std::string& path, const std::string& folder) {
+        installFresh(folder);
+        const std::string hostDir = copyShippedHostFolder(folder);
+        ASSERT_FALSE(hostDir.empty());
+        host::setHostDir(hostDir + "/");
+        ASSERT_EQ(host::openStepAsPart(path, generous()), "");
+        load();
+    }
+
+    // What the main job just played made, placed back by `back`.
+    MACHINED machined(const PLACING& back = {}) {
+        return {cyclesOf(host::ncListing(), back),
+                toldOf(plat::readFile(g_globals->tmpDir + "/26_Dropped.txt").value_or(""), back)};
+    }
+
+    // The part at `path` turned each way of kTurns machines and tells what `asItLies` holds.
+    void expectSameTurned(const std::string& path, const MACHINED& asItLies) {
+        const std::string part = std::filesystem::path(path).stem().string();
+        for (const TURNING& turn : kTurns) {
+            SCOPED_TRACE(turn.name);
+            unload();
+            const std::string folder = dir.path() + "/" + turn.name;
+            TempDir copy;
+            openFresh(placedCopy(copy, path, turn.placing, generous()), folder);
+            playShippedSession();
+            const std::string differs = differences(asItLies, machined(turn.placing), false);
+            if (knownTurnedDifference(part, turn.name))
+                EXPECT_NE(differs, "") << "mended: take it out of kKnownTurnedDifferences";
+            else
+                EXPECT_EQ(differs, "");
+        }
+    }
+};
