@@ -162,6 +162,9 @@ struct SOLID {
     Box3 box;
     std::vector<Box3> boxes;   // of faces(), in its order
     BOX_TREE tree;
+    // The kernel's classifier of points, loaded with the solid the first time a column needs it: loading
+    // costs far more than a point.
+    mutable std::shared_ptr<BRepClass3d_SolidClassifier> classifier;
 };
 
 struct COLUMN {
@@ -269,6 +272,14 @@ struct REACH_STATE {
     std::map<std::array<double, 12>, std::optional<column_hit>> answers;
     // Each face's Bezier pieces, made the first time the closed forms leave it undecided (null: none).
     std::unordered_map<const FaceGeom::Impl*, std::shared_ptr<const host::FacePieces>> pieces;
+    // What a face's surface shows a line: where the line passes through the face, and the surface's points
+    // nearest the line (unset: a line of the surface runs along it). Every column down one axis, of each
+    // tool of a hole and each slab of a point, asks the same; a cone's takes a search.
+    struct ON_AXIS {
+        std::vector<gp_Pnt> through;
+        std::optional<std::vector<gp_Pnt>> nearest;
+    };
+    std::map<std::pair<const FaceGeom::Impl*, std::array<double, 6>>, ON_AXIS> onAxis;
 
     const host::FacePieces* piecesOf(const FaceGeom& face) {
         auto [it, made] = pieces.try_emplace(face.impl().get());
@@ -662,12 +673,18 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         if (!edgesOut()) return std::nullopt;
         return inFace(nearest) ? std::optional<double>(c.top) : std::optional<double>();
     }
-    std::vector<gp_Pnt> witnesses;
-    const Vec3 d{c.d.X(), c.d.Y(), c.d.Z()};
-    for (const host::FaceHit& h : face.intersectLine({c.O.X(), c.O.Y(), c.O.Z()}, d))
-        witnesses.emplace_back(h.point[0], h.point[1], h.point[2]);
-    std::vector<gp_Pnt> nearest;
-    if (!nearestPoints(c, quadric, nearest)) return std::nullopt;
+    const auto [known, asked] = all.onAxis.try_emplace(
+        {face.impl().get(), {c.O.X(), c.O.Y(), c.O.Z(), c.d.X(), c.d.Y(), c.d.Z()}});
+    REACH_STATE::ON_AXIS& line = known->second;
+    if (asked) {
+        const Vec3 d{c.d.X(), c.d.Y(), c.d.Z()};
+        for (const host::FaceHit& h : face.intersectLine({c.O.X(), c.O.Y(), c.O.Z()}, d))
+            line.through.emplace_back(h.point[0], h.point[1], h.point[2]);
+        if (std::vector<gp_Pnt> points; nearestPoints(c, quadric, points)) line.nearest = std::move(points);
+    }
+    if (!line.nearest) return std::nullopt;
+    std::vector<gp_Pnt> witnesses = line.through;
+    const std::vector<gp_Pnt>& nearest = *line.nearest;
     // Only a point within the column's length and full reach counts below: the face's classifier, the dearest
     // step here, is asked of no other.
     for (const gp_Pnt& p : nearest)
@@ -848,8 +865,9 @@ bool columnInside(const SOLID& solid, const COLUMN& c) {
     Vec3 n{};
     const double side = met->normalAt(uv.u, uv.v, n) ? n[0] * up[0] + n[1] * up[1] + n[2] * up[2] : 0;
     if (nearest > c.tol && std::fabs(side) > 1e-6) return side > 0;
-    BRepClass3d_SolidClassifier classifier(host::occtShape(solid.geom), p, 1e-7);
-    return classifier.State() == TopAbs_IN;
+    if (!solid.classifier) solid.classifier = std::make_shared<BRepClass3d_SolidClassifier>(host::occtShape(solid.geom));
+    solid.classifier->Perform(p, 1e-7);
+    return solid.classifier->State() == TopAbs_IN;
 }
 
 }  // namespace
@@ -980,34 +998,39 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     std::vector<char> entered(all->solids.size(), 0);
     // The faces the closed forms decide are asked first, those only the kernel decides after them, each pass by
     // least t: the material the first pass finds keeps most of the second's faces from the kernel, which the
-    // first material does not depend on, being the least of every face's.
-    std::vector<const NEAR_FACE*> left;
+    // first material does not depend on, being the least of every face's. A face left to the kernel is kept
+    // with the end of the column the closed forms were asked of.
+    std::vector<std::pair<const NEAR_FACE*, double>> left;
     for (const bool kernel : {false, true}) {
         const std::size_t count = kernel ? left.size() : near.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const NEAR_FACE& f = kernel ? *left[i] : near[i];
+            const NEAR_FACE& f = kernel ? *left[i].first : near[i];
             if (first && (f.lo >= first->at || first->at <= c.top)) break;
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
+            // Material below the first found changes nothing: a face is asked of the column cut there, so that
+            // the faces of a solid in the column that reach down past its first material need not go to the
+            // kernel; asked again before the kernel only where material found since has cut it shorter.
+            COLUMN above = c;
+            if (first) above.stop = std::min(c.stop, first->at);
             try {
-                // Material below the first found changes nothing: a face is asked first of the column cut
-                // there, without the kernel (a face it leaves undecided is asked whole), and left when it holds
-                // none above, so that the faces of a solid in the column that reach down past its first material
-                // need not go to the kernel.
-                if (first) {
-                    COLUMN above = c;
-                    above.stop = std::min(c.stop, first->at);
-                    if (!faceInColumn(*all, face, s.boxes[k], above, [&] { return std::optional<double>(above.top); }))
-                        continue;
-                }
                 bool undecided = false;
-                const auto t = kernel ? byKernel(face.impl()->face, c, shapes)
-                                      : faceInColumn(*all, face, s.boxes[k], c, [&] {
-                                            undecided = true;
-                                            return std::optional<double>();
-                                        });
-                if (undecided) left.push_back(&f);
+                const auto closed = [&] {
+                    return faceInColumn(*all, face, s.boxes[k], above, [&] {
+                        undecided = true;
+                        return std::optional<double>();
+                    });
+                };
+                std::optional<double> t;
+                if (!kernel) {
+                    t = closed();
+                    if (undecided) left.emplace_back(&f, above.stop);
+                } else {
+                    if (above.stop < left[i].second) t = closed();
+                    else undecided = true;
+                    if (undecided) t = byKernel(face.impl()->face, c, shapes);
+                }
                 if (t) {
                     entered[f.solid] = 1;
                     take(s, *t);
@@ -1016,7 +1039,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                 // A face nothing could decide is taken as material where its box first comes into the
                 // column: a tool is never sent where the check could not clear it.
                 if (!kernel) {
-                    left.push_back(&f);
+                    left.emplace_back(&f, above.stop);
                 } else {
                     entered[f.solid] = 1;
                     take(s, std::clamp(f.lo, c.top, c.stop));
@@ -1037,6 +1060,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     {
         std::lock_guard lock(g_lastLock);
         if (all->answers.size() >= kAnswersKept) all->answers.clear();
+        if (all->onAxis.size() >= kAnswersKept) all->onAxis.clear();
         all->answers.emplace(key, first);
     }
     if (!first) return 0;
