@@ -714,6 +714,80 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
     return std::optional<double>();
 }
 
+// Where a plane face first holds material in the column above its point, found without the kernel where it
+// enters there: the least t of the face's part inside is on that part's bounds, at an edge of the face, on the
+// column's side (where the plane's section of the side is highest, t being linear on the plane) or on its top.
+// The edges are taken as their polylines, held a margin inside the reach and the length so that each point
+// taken stands for a point of the face inside; the side's and top's points a hair inside the reach, and in
+// the face. Unset where none lies there, as when the face enters in the point only.
+std::optional<double> planeEntry(REACH_STATE& all, const FaceGeom& face, const gp_Pln& plane, const COLUMN& c) {
+    const double cut = std::min(c.bottom, c.stop), reach = c.r - c.tol;
+    if (!(cut > c.top) || !(reach > 0)) return std::nullopt;
+    std::optional<double> first;
+    const auto take = [&](double t) {
+        if (!first || t < *first) first = t;
+    };
+    EDGES& edges = all.edgesOf(face);
+    const gp_Vec d(c.d);
+    for (std::size_t k = 0; k < edges.edges.size(); ++k) {
+        if (boxClear(c, edges.boxes[k])) continue;
+        const EDGES::POLYLINE& line = polylineOf(edges.polylines[k], edges.edges[k], edges.boxes[k]);
+        if (line.points.size() < 2) return std::nullopt;
+        const double margin = line.deflection + BRep_Tool::Tolerance(edges.edges[k]);
+        const double rho = reach - margin, from = c.top + margin, to = cut - margin;
+        if (!(rho > 0) || !(to > from)) continue;
+        for (std::size_t i = 1; i < line.points.size(); ++i) {
+            const gp_Vec va(c.O, line.points[i - 1]), vb(c.O, line.points[i]);
+            const double ta = va.Dot(d), tb = vb.Dot(d);
+            // s along the segment: inside the length, then inside the radius (|p + s q| < rho).
+            double s0 = 0, s1 = 1;
+            if (std::fabs(tb - ta) > 1e-15) {
+                const double u = (from - ta) / (tb - ta), w = (to - ta) / (tb - ta);
+                s0 = std::max(s0, std::min(u, w));
+                s1 = std::min(s1, std::max(u, w));
+            } else if (!(ta > from && ta < to)) {
+                continue;
+            }
+            const gp_Vec p = va - d * ta, q = (vb - d * tb) - p;
+            const double qq = q.SquareMagnitude(), pq = p.Dot(q), pp = p.SquareMagnitude() - rho * rho;
+            if (qq > 1e-30) {
+                const double disc = pq * pq - qq * pp;
+                if (disc <= 0) continue;
+                const double root = std::sqrt(disc);
+                s0 = std::max(s0, (-pq - root) / qq);
+                s1 = std::min(s1, (-pq + root) / qq);
+            } else if (pp >= 0) {
+                continue;
+            }
+            if (s0 < s1) take(std::min(ta + s0 * (tb - ta), ta + s1 * (tb - ta)));
+        }
+    }
+    // The plane's points on the side at rho: t(a) = (n.(P0 - O) - rho (cos a n.x + sin a n.y)) / n.d, the
+    // highest where cos a n.x + sin a n.y is greatest (n.d > 0) or least; those at the top where t(a) = top.
+    const gp_Ax2 frame(c.O, c.d);
+    const gp_Vec n(plane.Axis().Direction()), x(frame.XDirection()), y(frame.YDirection());
+    const double rho = reach * (1 - 1e-9), nd = n.Dot(d), a = n.Dot(x), b = n.Dot(y), A = std::hypot(a, b);
+    const double h = n.Dot(gp_Vec(c.O, plane.Location()));
+    const auto onSide = [&](double angle, double t) {
+        const gp_Pnt p = c.at(t).Translated((x * std::cos(angle) + y * std::sin(angle)) * rho);
+        double u = 0, v = 0;
+        ElSLib::Parameters(plane, p, u, v);
+        return face.containsUv({u, v});
+    };
+    if (A > 1e-12) {
+        const double angle = std::atan2(b, a) + (nd > 0 ? 0 : M_PI);
+        if (std::fabs(nd) > 1e-12) {
+            const double t = (h - rho * (a * std::cos(angle) + b * std::sin(angle))) / nd;
+            if (t > c.top && t < cut && onSide(angle, t)) take(t);
+        }
+        const double k = (h - c.top * nd) / (rho * A);
+        if (std::fabs(k) <= 1)
+            for (const double sign : {-1.0, 1.0})
+                if (onSide(std::atan2(b, a) + sign * std::acos(k), c.top)) take(c.top);
+    }
+    return first;
+}
+
 // Whether `decide`, answering for a column without a point (unset: undecided), keeps the face out of the
 // column piece by piece: above its point, and in its point as a stack of columns each as wide as the point
 // at its top, halved where one is met; the point's narrowing is what keeps out a face near a drill's tip.
@@ -798,7 +872,11 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
     try {
         if (surface.GetType() == GeomAbs_Cylinder) decided = quadricNear(all, face, surface.Cylinder(), c);
         if (surface.GetType() == GeomAbs_Cone) decided = quadricNear(all, face, surface.Cone(), c);
-        if (surface.GetType() == GeomAbs_Plane) decided = quadricNear(all, face, surface.Plane(), c);
+        if (surface.GetType() == GeomAbs_Plane) {
+            decided = quadricNear(all, face, surface.Plane(), c);
+            if (!decided)
+                if (const std::optional<double> t = planeEntry(all, face, surface.Plane(), c)) decided = t;
+        }
     } catch (const Standard_Failure&) {
         decided.reset();
     }
