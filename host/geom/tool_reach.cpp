@@ -162,6 +162,9 @@ struct SOLID {
     Box3 box;
     std::vector<Box3> boxes;   // of faces(), in its order
     BOX_TREE tree;
+    // The kernel's classifier of points, loaded with the solid the first time a column needs it: loading
+    // costs far more than a point.
+    mutable std::shared_ptr<BRepClass3d_SolidClassifier> classifier;
 };
 
 struct COLUMN {
@@ -269,6 +272,14 @@ struct REACH_STATE {
     std::map<std::array<double, 12>, std::optional<column_hit>> answers;
     // Each face's Bezier pieces, made the first time the closed forms leave it undecided (null: none).
     std::unordered_map<const FaceGeom::Impl*, std::shared_ptr<const host::FacePieces>> pieces;
+    // What a face's surface shows a line: where the line passes through the face, and the surface's points
+    // nearest the line (unset: a line of the surface runs along it). Every column down one axis, of each
+    // tool of a hole and each slab of a point, asks the same; a cone's takes a search.
+    struct ON_AXIS {
+        std::vector<gp_Pnt> through;
+        std::optional<std::vector<gp_Pnt>> nearest;
+    };
+    std::map<std::pair<const FaceGeom::Impl*, std::array<double, 6>>, ON_AXIS> onAxis;
 
     const host::FacePieces* piecesOf(const FaceGeom& face) {
         auto [it, made] = pieces.try_emplace(face.impl().get());
@@ -662,12 +673,18 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
         if (!edgesOut()) return std::nullopt;
         return inFace(nearest) ? std::optional<double>(c.top) : std::optional<double>();
     }
-    std::vector<gp_Pnt> witnesses;
-    const Vec3 d{c.d.X(), c.d.Y(), c.d.Z()};
-    for (const host::FaceHit& h : face.intersectLine({c.O.X(), c.O.Y(), c.O.Z()}, d))
-        witnesses.emplace_back(h.point[0], h.point[1], h.point[2]);
-    std::vector<gp_Pnt> nearest;
-    if (!nearestPoints(c, quadric, nearest)) return std::nullopt;
+    const auto [known, asked] = all.onAxis.try_emplace(
+        {face.impl().get(), {c.O.X(), c.O.Y(), c.O.Z(), c.d.X(), c.d.Y(), c.d.Z()}});
+    REACH_STATE::ON_AXIS& line = known->second;
+    if (asked) {
+        const Vec3 d{c.d.X(), c.d.Y(), c.d.Z()};
+        for (const host::FaceHit& h : face.intersectLine({c.O.X(), c.O.Y(), c.O.Z()}, d))
+            line.through.emplace_back(h.point[0], h.point[1], h.point[2]);
+        if (std::vector<gp_Pnt> points; nearestPoints(c, quadric, points)) line.nearest = std::move(points);
+    }
+    if (!line.nearest) return std::nullopt;
+    std::vector<gp_Pnt> witnesses = line.through;
+    const std::vector<gp_Pnt>& nearest = *line.nearest;
     // Only a point within the column's length and full reach counts below: the face's classifier, the dearest
     // step here, is asked of no other.
     for (const gp_Pnt& p : nearest)
@@ -695,6 +712,80 @@ std::optional<std::optional<double>> quadricNear(REACH_STATE& all, const FaceGeo
             if (c.axisDistance(p) < full && inFace(p)) return std::nullopt;
     }
     return std::optional<double>();
+}
+
+// Where a plane face first holds material in the column above its point, found without the kernel where it
+// enters there: the least t of the face's part inside is on that part's bounds, at an edge of the face, on the
+// column's side (where the plane's section of the side is highest, t being linear on the plane) or on its top.
+// The edges are taken as their polylines, held a margin inside the reach and the length so that each point
+// taken stands for a point of the face inside; the side's and top's points a hair inside the reach, and in
+// the face. Unset where none lies there, as when the face enters in the point only.
+std::optional<double> planeEntry(REACH_STATE& all, const FaceGeom& face, const gp_Pln& plane, const COLUMN& c) {
+    const double cut = std::min(c.bottom, c.stop), reach = c.r - c.tol;
+    if (!(cut > c.top) || !(reach > 0)) return std::nullopt;
+    std::optional<double> first;
+    const auto take = [&](double t) {
+        if (!first || t < *first) first = t;
+    };
+    EDGES& edges = all.edgesOf(face);
+    const gp_Vec d(c.d);
+    for (std::size_t k = 0; k < edges.edges.size(); ++k) {
+        if (boxClear(c, edges.boxes[k])) continue;
+        const EDGES::POLYLINE& line = polylineOf(edges.polylines[k], edges.edges[k], edges.boxes[k]);
+        if (line.points.size() < 2) return std::nullopt;
+        const double margin = line.deflection + BRep_Tool::Tolerance(edges.edges[k]);
+        const double rho = reach - margin, from = c.top + margin, to = cut - margin;
+        if (!(rho > 0) || !(to > from)) continue;
+        for (std::size_t i = 1; i < line.points.size(); ++i) {
+            const gp_Vec va(c.O, line.points[i - 1]), vb(c.O, line.points[i]);
+            const double ta = va.Dot(d), tb = vb.Dot(d);
+            // s along the segment: inside the length, then inside the radius (|p + s q| < rho).
+            double s0 = 0, s1 = 1;
+            if (std::fabs(tb - ta) > 1e-15) {
+                const double u = (from - ta) / (tb - ta), w = (to - ta) / (tb - ta);
+                s0 = std::max(s0, std::min(u, w));
+                s1 = std::min(s1, std::max(u, w));
+            } else if (!(ta > from && ta < to)) {
+                continue;
+            }
+            const gp_Vec p = va - d * ta, q = (vb - d * tb) - p;
+            const double qq = q.SquareMagnitude(), pq = p.Dot(q), pp = p.SquareMagnitude() - rho * rho;
+            if (qq > 1e-30) {
+                const double disc = pq * pq - qq * pp;
+                if (disc <= 0) continue;
+                const double root = std::sqrt(disc);
+                s0 = std::max(s0, (-pq - root) / qq);
+                s1 = std::min(s1, (-pq + root) / qq);
+            } else if (pp >= 0) {
+                continue;
+            }
+            if (s0 < s1) take(std::min(ta + s0 * (tb - ta), ta + s1 * (tb - ta)));
+        }
+    }
+    // The plane's points on the side at rho: t(a) = (n.(P0 - O) - rho (cos a n.x + sin a n.y)) / n.d, the
+    // highest where cos a n.x + sin a n.y is greatest (n.d > 0) or least; those at the top where t(a) = top.
+    const gp_Ax2 frame(c.O, c.d);
+    const gp_Vec n(plane.Axis().Direction()), x(frame.XDirection()), y(frame.YDirection());
+    const double rho = reach * (1 - 1e-9), nd = n.Dot(d), a = n.Dot(x), b = n.Dot(y), A = std::hypot(a, b);
+    const double h = n.Dot(gp_Vec(c.O, plane.Location()));
+    const auto onSide = [&](double angle, double t) {
+        const gp_Pnt p = c.at(t).Translated((x * std::cos(angle) + y * std::sin(angle)) * rho);
+        double u = 0, v = 0;
+        ElSLib::Parameters(plane, p, u, v);
+        return face.containsUv({u, v});
+    };
+    if (A > 1e-12) {
+        const double angle = std::atan2(b, a) + (nd > 0 ? 0 : M_PI);
+        if (std::fabs(nd) > 1e-12) {
+            const double t = (h - rho * (a * std::cos(angle) + b * std::sin(angle))) / nd;
+            if (t > c.top && t < cut && onSide(angle, t)) take(t);
+        }
+        const double k = (h - c.top * nd) / (rho * A);
+        if (std::fabs(k) <= 1)
+            for (const double sign : {-1.0, 1.0})
+                if (onSide(std::atan2(b, a) + sign * std::acos(k), c.top)) take(c.top);
+    }
+    return first;
 }
 
 // Whether `decide`, answering for a column without a point (unset: undecided), keeps the face out of the
@@ -781,7 +872,11 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
     try {
         if (surface.GetType() == GeomAbs_Cylinder) decided = quadricNear(all, face, surface.Cylinder(), c);
         if (surface.GetType() == GeomAbs_Cone) decided = quadricNear(all, face, surface.Cone(), c);
-        if (surface.GetType() == GeomAbs_Plane) decided = quadricNear(all, face, surface.Plane(), c);
+        if (surface.GetType() == GeomAbs_Plane) {
+            decided = quadricNear(all, face, surface.Plane(), c);
+            if (!decided)
+                if (const std::optional<double> t = planeEntry(all, face, surface.Plane(), c)) decided = t;
+        }
     } catch (const Standard_Failure&) {
         decided.reset();
     }
@@ -848,8 +943,9 @@ bool columnInside(const SOLID& solid, const COLUMN& c) {
     Vec3 n{};
     const double side = met->normalAt(uv.u, uv.v, n) ? n[0] * up[0] + n[1] * up[1] + n[2] * up[2] : 0;
     if (nearest > c.tol && std::fabs(side) > 1e-6) return side > 0;
-    BRepClass3d_SolidClassifier classifier(host::occtShape(solid.geom), p, 1e-7);
-    return classifier.State() == TopAbs_IN;
+    if (!solid.classifier) solid.classifier = std::make_shared<BRepClass3d_SolidClassifier>(host::occtShape(solid.geom));
+    solid.classifier->Perform(p, 1e-7);
+    return solid.classifier->State() == TopAbs_IN;
 }
 
 }  // namespace
@@ -980,34 +1076,39 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     std::vector<char> entered(all->solids.size(), 0);
     // The faces the closed forms decide are asked first, those only the kernel decides after them, each pass by
     // least t: the material the first pass finds keeps most of the second's faces from the kernel, which the
-    // first material does not depend on, being the least of every face's.
-    std::vector<const NEAR_FACE*> left;
+    // first material does not depend on, being the least of every face's. A face left to the kernel is kept
+    // with the end of the column the closed forms were asked of.
+    std::vector<std::pair<const NEAR_FACE*, double>> left;
     for (const bool kernel : {false, true}) {
         const std::size_t count = kernel ? left.size() : near.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const NEAR_FACE& f = kernel ? *left[i] : near[i];
+            const NEAR_FACE& f = kernel ? *left[i].first : near[i];
             if (first && (f.lo >= first->at || first->at <= c.top)) break;
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
+            // Material below the first found changes nothing: a face is asked of the column cut there, so that
+            // the faces of a solid in the column that reach down past its first material need not go to the
+            // kernel; asked again before the kernel only where material found since has cut it shorter.
+            COLUMN above = c;
+            if (first) above.stop = std::min(c.stop, first->at);
             try {
-                // Material below the first found changes nothing: a face is asked first of the column cut
-                // there, without the kernel (a face it leaves undecided is asked whole), and left when it holds
-                // none above, so that the faces of a solid in the column that reach down past its first material
-                // need not go to the kernel.
-                if (first) {
-                    COLUMN above = c;
-                    above.stop = std::min(c.stop, first->at);
-                    if (!faceInColumn(*all, face, s.boxes[k], above, [&] { return std::optional<double>(above.top); }))
-                        continue;
-                }
                 bool undecided = false;
-                const auto t = kernel ? byKernel(face.impl()->face, c, shapes)
-                                      : faceInColumn(*all, face, s.boxes[k], c, [&] {
-                                            undecided = true;
-                                            return std::optional<double>();
-                                        });
-                if (undecided) left.push_back(&f);
+                const auto closed = [&] {
+                    return faceInColumn(*all, face, s.boxes[k], above, [&] {
+                        undecided = true;
+                        return std::optional<double>();
+                    });
+                };
+                std::optional<double> t;
+                if (!kernel) {
+                    t = closed();
+                    if (undecided) left.emplace_back(&f, above.stop);
+                } else {
+                    if (above.stop < left[i].second) t = closed();
+                    else undecided = true;
+                    if (undecided) t = byKernel(face.impl()->face, c, shapes);
+                }
                 if (t) {
                     entered[f.solid] = 1;
                     take(s, *t);
@@ -1016,7 +1117,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                 // A face nothing could decide is taken as material where its box first comes into the
                 // column: a tool is never sent where the check could not clear it.
                 if (!kernel) {
-                    left.push_back(&f);
+                    left.emplace_back(&f, above.stop);
                 } else {
                     entered[f.solid] = 1;
                     take(s, std::clamp(f.lo, c.top, c.stop));
@@ -1037,6 +1138,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     {
         std::lock_guard lock(g_lastLock);
         if (all->answers.size() >= kAnswersKept) all->answers.clear();
+        if (all->onAxis.size() >= kAnswersKept) all->onAxis.clear();
         all->answers.emplace(key, first);
     }
     if (!first) return 0;

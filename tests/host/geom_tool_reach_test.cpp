@@ -183,7 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {30, 30, 20}, -30, 25, 5, 0, 0, 0, 0},
         REACH_CASE{"IntoARing",
                    [] { return std::vector{block(through(10)), ringPart({34.5, 30, 25}, {0, 0, 1}, 10, 1)}; },
-                   {30, 30, 20}, -30, 25, 5, 0, 2, -6, -4}),
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -6, -4},
+        // A plate tilted 30 degrees over the mouth, its end 1 from the axis: met first where its top comes
+        // in at the column's side, 2.3 above where its end edge does.
+        REACH_CASE{"TiltedPlateShortOfTheAxis",
+                   [] {
+                       return std::vector{
+                           block(through(10)),
+                           placedPart(PartBuilder::block({20, 10, 2}, {20, 32, 30}).build(), {30, 32, 30}, {1, 0, 0},
+                                      M_PI / 6)};
+                   },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -14.1, -13.95}),
     byCaseName);
 
 }  // namespace
