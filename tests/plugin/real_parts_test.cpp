@@ -184,7 +184,11 @@ TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrToldHoweverItLies) {
     EXPECT_EQ(static_cast<int>(inMaterial.size()), row.intoMaterial) << process_check::joined(inMaterial);
     EXPECT_TRUE(inReach.empty()) << inReach.size() << " cycles meet material:" << process_check::joined(inReach);
 
+    // The sanitizers look for faults of memory, which the same code on the part turned adds nothing to: the
+    // plain build's runs hold the turned part, at a fraction of the sanitized cost.
+#ifndef FX_SANITIZED
     expectSameTurned(kPartsDir + "/" + row.file, machined());
+#endif
 }
 
 // Per part: the axes its listing drills and what its log lists, as the part's walls read axis by axis (all
