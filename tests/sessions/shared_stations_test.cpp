@@ -296,10 +296,15 @@ public:
         ::unlink(path_.c_str());
         if (::mkfifo(path_.c_str(), 0666) != 0) std::abort();
         canonical_ = fs::canonical(path_).string();
+        // A reader that closes before the end makes the write fail rather than end the test program silently.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &pipeAction_);
     }
     ~TableFifo() {
         if (held_ >= 0) ::close(held_);
         ::unlink(path_.c_str());
+        ::sigaction(SIGPIPE, &pipeAction_, nullptr);
     }
     // Serves readers until the library is busy with a reader at the FIFO; false when `publisher` ended first.
     bool holdPublisher(pid_t publisher, const std::string& sharedForms) {
@@ -342,6 +347,7 @@ private:
 
     std::string path_, bytes_, canonical_;
     int held_ = -1;
+    struct sigaction pipeAction_ {};
 };
 
 // P publishes a changed table and is held in the middle; Q's wait for it is cancelled; P is killed, and Q's
