@@ -24,7 +24,9 @@ inline const TURNING kTurns[] = {
 
 // KNOWN DIFFERENCES. Parts that, turned, are not yet machined or told as where they lie: their rows still
 // hold the same result and fail once it is mended (take the line out then). By the part's file name without
-// its extension and the turn's name, with what differed when the line was written.
+// its extension and the turn's name, with what differed when the line was written. "Written again" marks a
+// part that, written back by the kernel's STEP writer without a turn, already gives what its turned copy
+// gives: the writing, not the turn, makes the difference.
 struct KNOWN_DIFFERENCE {
     const char* part;
     const char* turn;
@@ -33,27 +35,30 @@ struct KNOWN_DIFFERENCE {
 inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
     {"fusion_low_cost_robot_arm_assembly", "turned a quarter about Z",
      "6 spot drillings more of 219; 8 of 356 holes told otherwise (a tool's meeting with another solid, as "
-     "D3.6 at (-0.353, 212.665, 21.893) with solid 85 53.605 above its mouth, turned 48.655)"},
+     "D3.6 at (-0.353, 212.665, 21.893) with solid 85 53.605 above its mouth, turned 48.655): the depth the "
+     "kernel gives where a tool meets a spline face is a point where it found them touching, which follows how "
+     "the part lies, not the first"},
     {"fusion_low_cost_robot_arm_assembly", "turned a quarter about X", "7 of 356 holes told otherwise, as about Z"},
     {"fusion_metalboop_base_plate", "turned a quarter about Z",
-     "the half hole at (16, 24.65, 2.45) told D1.6, turned D1.58 at (16.01, 24.66)"},
+     "written again: the half hole at (16, 24.65, 2.45) told D1.6, turned D1.58 at (16.01, 24.66)"},
     {"fusion_metalboop_base_plate", "turned a quarter about X", "as about Z"},
     {"fusion_ossm_actuator_body_bottom", "turned a quarter about Z",
      "2 of 70 cycles: the chamfer mill made for the holes at (-23.57, -23.572) 18 x 49, turned 17 x 48"},
     {"fusion_ossm_actuator_body_bottom", "turned a quarter about X", "as about Z"},
     {"fusion_ossm_pitclamp_upper", "turned a quarter about X",
-     "7 cycles more of 8: the open arc D19.34 at (-34.644, -26.593, 21.5), 67.8 degrees, is told where it lies "
-     "and drilled turned"},
+     "written again: 7 cycles more of 8: the open arc D19.34 at (-34.644, -26.593, 21.5), 67.8 degrees, is told "
+     "where it lies and drilled turned"},
     {"fusion_voron0_hotend_mount_assembly", "turned a quarter about Z",
-     "1 of 113 told holes: the D0.6 wall at (1.105, 32.35, 13.529) an open arc of 90 degrees, turned a cavity; "
-     "3 more told"},
+     "written again: 1 of 113 told holes: the D0.6 wall at (1.105, 32.35, 13.529) an open arc of 90 degrees, "
+     "turned a cavity; 3 more told"},
     {"fusion_voron0_hotend_mount_assembly", "turned a quarter about X", "as about Z"},
     {"solidedge_console_base", "turned a quarter about Z",
-     "4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, turned told as "
-     "running into solid 1 8.16 below their mouths"},
+     "written again: 4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, "
+     "turned told as running into solid 1 8.16 below their mouths"},
     {"solidedge_console_base", "turned a quarter about X", "as about Z"},
     {"solidworks_console_2463_assembly", "turned a quarter about Z",
-     "2 of 24 told holes: the D2.718 open arc at (-19.934, -0.655, -1.067) keeps 90 degrees, turned 120.284"},
+     "written again: 2 of 24 told holes: the D2.718 open arc at (-19.934, -0.655, -1.067) keeps 90 degrees, "
+     "turned 120.284"},
     {"solidworks_console_2463_assembly", "turned a quarter about X", "7 of 24 told holes, as about Z"},
     {"solidworks_ender3_y_plate", "turned a quarter about X",
      "all 16 cycles from its other face: bores through only, none entered one way, so nothing in its shape "
