@@ -37,13 +37,17 @@ step build "$root/scripts/build.sh" "$root/build" -DFX_WERROR=ON -DCMAKE_CXX_FLA
 # only after another, fails here. Each order's programs go in turn, so that the sessions' waits on other
 # processes and on the clock fall beside the others' work rather than all together at the end (on 2 cores a
 # fifth of the step stood idle).
+# plugin_tests and parts_tests take most of the step's CPU, one process an order each: the others yield the
+# cores to them, so that they do not end the step long after the rest (on 8 cores, with all sharing alike,
+# they ran alone at the end).
 whole_programs() {
   for order in plain 11 29 47; do
-    for program in session_tests host_tests plugin_tests platform_tests; do echo "$program $order"; done
+    for program in parts_tests session_tests host_tests plugin_tests platform_tests; do echo "$program $order"; done
   done | xargs -P "$runs" -L 1 sh -c '
     log="$0/Testing/$1.$2.log"
     shuffle=""; [ "$2" = plain ] || shuffle="--gtest_shuffle --gtest_random_seed=$2"
-    if ! timeout 1200 "$0/tests/$1" --gtest_brief=1 $shuffle >"$log" 2>&1; then
+    yield=10; case "$1" in plugin_tests | parts_tests) yield=0 ;; esac
+    if ! timeout 1200 nice -n "$yield" "$0/tests/$1" --gtest_brief=1 $shuffle >"$log" 2>&1; then
       cat "$log"; echo "$1 fails run whole (order: $2): $log" >&2; exit 1
     fi' "$root/build"
 }
@@ -60,7 +64,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   # one more runs than there are cores: the sessions' shards wait on other processes and on the clock, and
   # with one shard a core a third of the cores' time stood idle on 2 cores.
   sanitized_programs() {
-    for program in session_tests:12 host_tests:12 plugin_tests:24 platform_tests:4; do
+    for program in session_tests:12 host_tests:12 plugin_tests:16 parts_tests:8 platform_tests:4; do
       shards=${program#*:}
       for ((shard = 0; shard < shards; shard++)); do
         echo "$(((2 * shard + 1) * 1000 / (2 * shards))) ${program%:*} $shard $shards"

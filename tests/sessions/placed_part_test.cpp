@@ -4,7 +4,7 @@
 // holes, paths of equal length differ in their last bits with where the part lies; which path is kept must
 // not follow those bits. So too when its own file is edited as a script edits it, no kernel writing it
 // again: moved in its points, by the placement its shape representation holds, or by both, or turned by
-// that placement (the same cycles). Turned by the kernel's writer: tests/plugin/turned_parts_test.cpp.
+// that placement (the same cycles). Turned by the kernel's writer: tests/parts/turned_parts_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
