@@ -329,7 +329,8 @@ public:
             ::close(fd);
             // Opened again before the reader read to the end and closed, the FIFO would serve the same
             // reader twice.
-            while (holdsOpen(publisher)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (holdsOpen(publisher) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     }
