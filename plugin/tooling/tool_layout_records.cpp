@@ -167,7 +167,8 @@ void collectCandidateTools(const std::string& library, std::int16_t currentList,
         }
     };
     if (currentList) take(loadToolList(""), CToolsLayout::kFromCurrentList, false);
-    take(loadLibraryTools(library), CToolsLayout::kFromLibrary, false);
+    std::vector<tp_tool> read;
+    take(libraryTools(library, read), CToolsLayout::kFromLibrary, false);
     take(partToolArray(), CToolsLayout::kFromToolArray, true);
     TreeToolsLayout::sortCandidatesByLength(out);
 }
@@ -186,7 +187,8 @@ void sortToolsByDiameter(std::vector<tp_tool>& tools) {
 
 int TreeToolsLayout::collectLibraryTools(const std::string& library, std::int16_t type, double diameter,
                                       std::vector<tp_tool>& out) {
-    for (const tp_tool& t : loadLibraryTools(library))
+    std::vector<tp_tool> read;
+    for (const tp_tool& t : libraryTools(library, read))
         if (t.type == type) out.push_back(t);
     sortToolsByDiameter(out);
     if (out.empty()) return 0;

@@ -78,13 +78,6 @@ public:
 
 std::unique_ptr<LibraryToolsKept> keepLibraryTools() { return std::make_unique<KeptScope>(); }
 
-std::vector<tp_tool> loadLibraryTools(const std::string& library) {
-    std::vector<tp_tool> storage;
-    const std::vector<tp_tool>& tools = libraryTools(library, storage);
-    if (&tools == &storage) return storage;
-    return tools;
-}
-
 const std::vector<tp_tool>& libraryTools(const std::string& library, std::vector<tp_tool>& storage) {
     if (library.empty() || g_keptScopes == 0) {
         storage = library.empty() ? std::vector<tp_tool>{} : loadToolList(library);
@@ -115,7 +108,8 @@ std::string bigToolLibrary(bool metric) {
 
 int nextFreeToolNumber(const std::string& library, int* number, int* slot) {
     int highNumber = 0, highSlot = 0;
-    for (const tp_tool& t : loadLibraryTools(library)) {
+    std::vector<tp_tool> read;
+    for (const tp_tool& t : libraryTools(library, read)) {
         highNumber = std::max(highNumber, static_cast<int>(t.number));
         highSlot = std::max(highSlot, static_cast<int>(t.slot));
     }
@@ -125,7 +119,8 @@ int nextFreeToolNumber(const std::string& library, int* number, int* slot) {
 }
 
 int toolNumberBySlot(const std::string& library, int slot) {
-    for (const tp_tool& t : loadLibraryTools(library))
+    std::vector<tp_tool> read;
+    for (const tp_tool& t : libraryTools(library, read))
         if (t.slot == slot) return t.number;
     return -1;
 }
@@ -158,7 +153,8 @@ int findSameLibraryTool(const std::string& library, const tp_tool& tool, tp_tool
         return tpToolImage(t);
     };
     const TP_TOOL_BYTES wanted = identity(tool);
-    for (const tp_tool& t : loadLibraryTools(library)) {
+    std::vector<tp_tool> read;
+    for (const tp_tool& t : libraryTools(library, read)) {
         if (identity(t) != wanted) continue;
         if (out) *out = t;
         return 1;
@@ -179,7 +175,8 @@ std::string trimmedBlanks(const char* text) {
 
 int findLibraryToolByName(std::int16_t type, const std::string& name, tp_tool* out) {
     if (out) *out = tp_tool{};
-    for (const tp_tool& t : loadLibraryTools(configuredToolLibrary())) {
+    std::vector<tp_tool> read;
+    for (const tp_tool& t : libraryTools(configuredToolLibrary(), read)) {
         if (type != 0 && t.type != type) continue;
         if (!plat::equalsNoCase(trimmedBlanks(t.name), name)) continue;
         if (out) *out = t;

@@ -85,7 +85,8 @@ bool CDlgToolsMgr::fits(std::int32_t typeFilter, std::int16_t type) {
 }
 
 void CDlgToolsMgr::readLibraryTools(const std::string& path, std::int32_t typeFilter, std::vector<tp_tool>& tools) {
-    for (const tp_tool& t : loadLibraryTools(path))
+    std::vector<tp_tool> read;
+    for (const tp_tool& t : libraryTools(path, read))
         if (fits(typeFilter, t.type)) tools.push_back(t);
 }
 

@@ -145,7 +145,7 @@ TEST_F(ToolLibraryDialog, EditingARowRewritesTheToolInTheLibraryOnlyWhenTheEdito
         .click(kDlg, plat::IDCANCEL);
     EXPECT_EQ(run(dlg), plat::IDCANCEL);
     EXPECT_EQ(count("host.tool editor cancelled"), 1);
-    const std::vector<tp_tool> stored = loadLibraryTools(library);
+    const std::vector<tp_tool> stored = loadToolList(library);
     int rewritten = 0;
     for (const tp_tool& t : stored)
         if (std::string(t.name) == "Drill 6") {
@@ -178,7 +178,7 @@ TEST_F(ToolLibraryDialog, CreateModeMakesTheWantedToolFromTheNearestOneAndHandsI
     EXPECT_DOUBLE_EQ(t.shoulderLength, 25 + step);
     EXPECT_DOUBLE_EQ(t.overallLength, 25 + 2 * step);
     EXPECT_STREQ(t.name, "8.30 Drill ");
-    EXPECT_EQ(loadLibraryTools(library).size(), 4u) << "the library is not touched";
+    EXPECT_EQ(loadToolList(library).size(), 4u) << "the library is not touched";
 
     // Cancelled in the editor: nothing is made.
     CDlgToolsMgr cancelled;

@@ -301,7 +301,7 @@ TEST_F(ToolsViewWork, ANewToolFromTheLibraryIsMadeWhateverTheAnswerAndStoredWhen
         g_globals->settings.addNewTools = static_cast<std::int16_t>(store);
         (void)writeSettings(0);
         transcript();
-        const std::size_t before = loadLibraryTools(library).size();
+        const std::size_t before = loadToolList(library).size();
         const std::string item = store ? kSpecial : kMissing;
         plat::driver().reset();
         inToolsView([&](plat::Script& s) {
@@ -321,7 +321,7 @@ TEST_F(ToolsViewWork, ANewToolFromTheLibraryIsMadeWhateverTheAnswerAndStoredWhen
         EXPECT_EQ(o.made, 1);
         EXPECT_EQ(o.changed, 1);
         EXPECT_EQ(o.inLibrary, store);
-        EXPECT_EQ(loadLibraryTools(library).size(), before + store);
+        EXPECT_EQ(loadToolList(library).size(), before + store);
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_NE(boxes()[0].find(store ? "stored in the tool library as well" : "kept in this part only"),
                   std::string::npos)
@@ -334,7 +334,7 @@ TEST_F(ToolsViewWork, ANewToolFromTheLibraryIsMadeWhateverTheAnswerAndStoredWhen
 TEST_F(ToolsViewWork, AMadeToolIsStoredInTheLibraryOnce) {
     editPart([this](VIEW_LIST* tree) { hole(tree, holeCount)->opeList->next->toolInLibrary = 0; });
     inToolsView([&](plat::Script& s) { s.treeRClick(kView, kViewTree, kTool2).menu(4).treeRClick(kView, kViewTree, kTool2).menu(0); });
-    const std::vector<tp_tool> stored = loadLibraryTools(library);
+    const std::vector<tp_tool> stored = loadToolList(library);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_STREQ(stored[0].name, "Countersink 12");
     EXPECT_EQ(op(holeCount, 1).inLibrary, 1);
