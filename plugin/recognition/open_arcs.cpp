@@ -80,12 +80,13 @@ public:
         }
     }
 
-    // Whether a point other than `self` (and not gone) has a wall wider than `r` passing within the
-    // tolerance of (x, y).
+    // Whether a point other than `self` (and not gone) has a wall wider than `r` (by more than T: walls
+    // equal but for rounding are as wide, however the kernel wrote them) passing within the tolerance of
+    // (x, y).
     bool onWiderWall(int self, double x, double y, double r, const std::vector<char>& gone) const {
         auto fits = [&](int w) {
             const WALL& wall = walls_[w];
-            if (wall.point == self || gone[wall.point] || !(r < wall.rq)) return false;
+            if (wall.point == self || gone[wall.point] || !(r + g_tolerances.tolT < wall.rq)) return false;
             return std::fabs(std::hypot(x - wall.x, y - wall.y) - wall.rq) < tol_;
         };
         for (int w : aside_)

@@ -24,6 +24,18 @@
 #include "plugin/base/vectors.h"
 #include "plugin/services/recognition.h"
 
+// Of two walls alike within T at both ends the wider goes above. The kernel writing a part again moves ends
+// by its rounding and orders faces anew; two walls equal but for that (a half hole R0.8 beside one of R0.79
+// whose axis is 0.01 off) then name the hole (its first segment) by their shape rather than by the order of
+// the faces in the file.
+bool segmentGoesAbove(const CYL_LIST& a, const CYL_LIST& b) {
+    const double t = g_tolerances.tolT;
+    const bool alike = std::fabs(a.zSup - b.zSup) <= t && std::fabs(a.zInf - b.zInf) <= t &&
+                       std::fabs(a.rSup - b.rSup) <= t && std::fabs(a.rInf - b.rInf) <= t;
+    if (!alike) return a.zSup > b.zSup;
+    return std::max(a.rSup, a.rInf) > std::max(b.rSup, b.rInf) + g_tolerances.tol0004T;
+}
+
 namespace {
 
 void bump(std::int32_t* counter) {
@@ -282,13 +294,13 @@ std::uint32_t CRawBuilder::findOrNewPoint(VIEW_SLOT& slot, const CYL_LIST& seg, 
     return slot.grid.add(point);
 }
 
-// The unlinked segment `s` (axis point `inView` in the view) goes before the first segment whose top is not
-// above its own: equal tops go in front.
+// The unlinked segment `s` (axis point `inView` in the view) goes before the first segment that does not go
+// above it: equal ones go in front.
 void linkSegment(POINT_LIST* point, CYL_LIST* s, const double inView[3]) {
     s->prev = s->next = nullptr;
     CYL_LIST* above = nullptr;
     CYL_LIST* below = point->firstCyl;
-    while (below && below->zSup > s->zSup) {
+    while (below && segmentGoesAbove(*below, *s)) {
         above = below;
         below = below->next;
     }

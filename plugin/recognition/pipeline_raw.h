@@ -26,6 +26,8 @@ class CPlanarFaces;
 struct CYL_LIST;
 struct POINT_LIST;
 enum class DROP_RULE;
+// Whether `a` goes above `b` in a hole's chain, which runs from the higher top down.
+[[nodiscard]] bool segmentGoesAbove(const CYL_LIST& a, const CYL_LIST& b);
 // Adds to droppedWalls(): a surface's segment, or a hole position with its widest wall and sweep (radians),
 // each told at the middle of its axis.
 void noteDroppedSegment(DROP_RULE rule, const CYL_LIST& segment);

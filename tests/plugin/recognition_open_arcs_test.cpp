@@ -1,6 +1,6 @@
 // Open arcs and duplicate segments on hand-made trees: holes made only of partial arcs are deleted unless
-// they lie on the wall of a wider hole (within 1.25 x 4T = 0.125); segments of one angle sharing an end
-// corner become one.
+// they lie on the wall of a hole wider by more than T (within 1.25 x 4T = 0.125); segments of one angle
+// sharing an end corner become one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +40,11 @@ TEST_F(OpenArcsTest, AnArcOnTheWallOfAWiderHoleStays) {
         double d, r, sweep;
         bool stays;
     };
+    // A wall wider by T or less is as wide: which of two half holes equal but for rounding is wider is not
+    // in the part.
     const ARC arcs[] = {{5.0, 1, kPi, true},  {5.12, 1, kPi, true},       {5.13, 1, kPi, false},
-                        {4.88, 1, kPi, true}, {5.0, 1, 89 * kDeg, false}, {5.0, 6, kPi, false}};
+                        {4.88, 1, kPi, true}, {5.0, 1, 89 * kDeg, false}, {5.0, 6, kPi, false},
+                        {5.0, 4.97, kPi, true}, {5.0, 4.99, kPi, false}, {5.0, 5.0, kPi, false}};
     for (const ARC& arc : arcs) {
         VIEW_LIST* v = addView();
         addCylinder(addPoint(v, 0, 0), 0, -10, 5);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "host/api.h"
@@ -38,6 +39,36 @@ protected:
         g_nextHoleId = 1;
     }
 };
+
+// ---- the raw build's order of a hole's chain ---------------------------------------------------------------
+
+// T = 0.025: walls alike but for the kernel's rounding go wider first, whichever face the file gave first.
+TEST_F(RecogStagesTest, AChainRunsFromTheHigherTopAndOfAlikeWallsFromTheWider) {
+    struct ROW {
+        double a[4], b[4];   // zSup, zInf, rSup, rInf
+        int above;           // 1: a goes above b, -1: b above a, 0: neither
+    };
+    const ROW rows[] = {
+        {{10, 5, 1, 1}, {9, 5, 2, 2}, 1},                    // the higher top, though narrower
+        {{2.8, 2.1, 0.79, 0.79}, {2.8, 2.1, 0.8, 0.8}, -1},  // alike: the wider
+        {{2.8, 2.1, 0.8, 0.8}, {2.81, 2.1, 0.79, 0.79}, 1},  // alike, though its top is a hair lower
+        {{2.8, 2.1, 0.8, 0.8}, {2.8, 2.1, 0.8, 0.8}, 0},     // the same
+        {{1.1, 0.3, 0, 0}, {1.1, 0.3, 0.8, 0.8}, 0},         // level tops, not alike
+        {{2.8, 2.1, 0.8, 0.8}, {2.8, 2.0, 0.79, 0.79}, 0},   // one goes on deeper: not alike
+    };
+    auto segment = [](const double v[4]) {
+        CYL_LIST s{};
+        std::tie(s.zSup, s.zInf, s.rSup, s.rInf) = std::tuple(v[0], v[1], v[2], v[3]);
+        return s;
+    };
+    for (const ROW& row : rows) {
+        const CYL_LIST a = segment(row.a), b = segment(row.b);
+        SCOPED_TRACE(testing::Message() << "a R" << row.a[2] << " at " << row.a[0] << ", b R" << row.b[2] << " at "
+                                        << row.b[0]);
+        EXPECT_EQ(segmentGoesAbove(a, b), row.above > 0);
+        EXPECT_EQ(segmentGoesAbove(b, a), row.above < 0);
+    }
+}
 
 // ---- RemovePockets ---------------------------------------------------------------------------------------
 

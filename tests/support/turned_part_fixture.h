@@ -39,19 +39,12 @@ inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
      "kernel gives where a tool meets a spline face is a point where it found them touching, which follows how "
      "the part lies, not the first"},
     {"fusion_low_cost_robot_arm_assembly", "turned a quarter about X", "7 of 356 holes told otherwise, as about Z"},
-    {"fusion_metalboop_base_plate", "turned a quarter about Z",
-     "written again: the half hole at (16, 24.65, 2.45) told D1.6, turned D1.58 at (16.01, 24.66)"},
-    {"fusion_metalboop_base_plate", "turned a quarter about X", "as about Z"},
     {"fusion_ossm_actuator_body_bottom", "turned a quarter about Z",
      "2 of 70 cycles: the chamfer mill made for the holes at (-23.57, -23.572) 18 x 49, turned 17 x 48"},
     {"fusion_ossm_actuator_body_bottom", "turned a quarter about X", "as about Z"},
     {"fusion_ossm_pitclamp_upper", "turned a quarter about X",
      "written again: 7 cycles more of 8: the open arc D19.34 at (-34.644, -26.593, 21.5), 67.8 degrees, is told "
      "where it lies and drilled turned"},
-    {"fusion_voron0_hotend_mount_assembly", "turned a quarter about Z",
-     "written again: 1 of 113 told holes: the D0.6 wall at (1.105, 32.35, 13.529) an open arc of 90 degrees, "
-     "turned a cavity; 3 more told"},
-    {"fusion_voron0_hotend_mount_assembly", "turned a quarter about X", "as about Z"},
     {"solidedge_console_base", "turned a quarter about Z",
      "written again: 4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, "
      "turned told as running into solid 1 8.16 below their mouths"},
