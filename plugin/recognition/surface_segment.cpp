@@ -359,9 +359,15 @@ int surfaceToSegment(CYL_LIST* segment, const ent& original, CAxisFramesKept* ke
         e.entry = entity;
     }
 
-    // The higher end is the top; on equal heights the second end.
+    // The higher end is the top. Ends level within 0.004 T (a flat ring) are made one height with the wider
+    // on top: which end rounding or the face's parameters put higher follows how the kernel wrote the part,
+    // and the pieces of one ring then took either sense and were not joined alike.
     segment->Ai = ai;
     segment->Asw = asw;
+    if (std::abs(z1 - z2) <= g_tolerances.tol0004T) {
+        z1 = z2 = std::max(z1, z2);
+        if (r1 > r2) std::swap(r1, r2);
+    }
     if (z1 > z2) {
         segment->zSup = z1, segment->rSup = r1, segment->zInf = z2, segment->rInf = r2;
     } else {

@@ -50,9 +50,9 @@ inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
      "turned told as running into solid 1 8.16 below their mouths"},
     {"solidedge_console_base", "turned a quarter about X", "as about Z"},
     {"solidworks_console_2463_assembly", "turned a quarter about Z",
-     "written again: 2 of 24 told holes: the D2.718 open arc at (-19.934, -0.655, -1.067) keeps 90 degrees, "
-     "turned 120.284"},
-    {"solidworks_console_2463_assembly", "turned a quarter about X", "7 of 24 told holes, as about Z"},
+     "written again: 1 of 24 told holes: the D18.976 open arc at (112.006, -3.288, -2.617), turned at "
+     "(112.598, -11.587, -7.147)"},
+    {"solidworks_console_2463_assembly", "turned a quarter about X", "6 of 24 told holes, as about Z"},
     {"solidworks_ender3_y_plate", "turned a quarter about X",
      "all 16 cycles from its other face: bores through only, none entered one way, so nothing in its shape "
      "says which face is its top and the views' first sense decides"},
