@@ -190,10 +190,11 @@ POINT_LIST* splitTwin(VIEW_LIST* head, VIEW_LIST* view, POINT_LIST* point, CMove
         if (!best->prev) return nullptr;
         moved = splitPointToOppView(head, view, point, best->prev, &index);
     } else {
-        // Narrowest at its bottom: cut below it; a bulge above it (a segment widening downwards) goes too.
+        // Narrowest at its bottom: cut below it; a bulge above it (a segment widening downwards by more than
+        // T: a wall's two ends differ by rounding, which way follows how the kernel wrote the part) goes too.
         moved = splitPointToOppView(head, view, point, best, &index);
         CYL_LIST* above = best->prev;
-        if (!isFailed(moved) && above && above->rSup < above->rInf) {
+        if (!isFailed(moved) && above && above->rSup + tolT() < above->rInf) {
             if (above == point->firstCyl) {
                 releasePoint(view, point);
                 index.forget(view);

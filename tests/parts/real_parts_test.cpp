@@ -212,7 +212,8 @@ const REAL_PART kRealParts[] = {
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
-    {"fusion_ossm_pitclamp_upper.step", 2, "wide 44, open arc 39"},
+    // The open R8.67 wall and its chamfer over a countersunk bore are drilled with the bore, not told.
+    {"fusion_ossm_pitclamp_upper.step", 2, "wide 44, open arc 38"},
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
     // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714): their sockets are drilled from the other side.

@@ -75,6 +75,12 @@ TEST_F(SplitChainsTest, EachStageCutsItsChainAndSendsTheLowerPartFlippedToTheOpp
         {"a neck narrowest at its bottom, cut below it, the bulge above dropped", cylsSplitTwin,
          {cyl(0, -10, 5), cone(-10, 5, -12, 8), cone(-12, 8, -18, 2), cyl(-18, -30, 4)}, "0.0:5.0>-10.0:5.0",
          "30.0:4.0>18.0:4.0", &POINT_LIST::neckSplitted},
+        // A chamfered wall over a countersunk bore, its wall's bottom a hair wider by rounding.
+        {"a neck narrowest at its bottom, a wall above it no bulge", cylsSplitTwin,
+         {cone(0, 9, -1, 8), cone(-1, 8, -8, 8 + 1e-9), cone(-8, 3.5, -8.5, 3), cyl(-8.5, -21.5, 3),
+          cone(-21.5, 3, -22, 3.5)},
+         "0.0:9.0>-1.0:8.0 -1.0:8.0>-8.0:8.0 -8.0:3.5>-8.5:3.0", "22.0:3.5>21.5:3.0 21.5:3.0>8.5:3.0",
+         &POINT_LIST::neckSplitted},
     };
     for (const CUT& c : cases) {
         SCOPED_TRACE(c.what);

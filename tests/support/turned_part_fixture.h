@@ -42,9 +42,6 @@ inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
     {"fusion_ossm_actuator_body_bottom", "turned a quarter about Z",
      "2 of 70 cycles: the chamfer mill made for the holes at (-23.57, -23.572) 18 x 49, turned 17 x 48"},
     {"fusion_ossm_actuator_body_bottom", "turned a quarter about X", "as about Z"},
-    {"fusion_ossm_pitclamp_upper", "turned a quarter about X",
-     "written again: 7 cycles more of 8: the open arc D19.34 at (-34.644, -26.593, 21.5), 67.8 degrees, is told "
-     "where it lies and drilled turned"},
     {"solidedge_console_base", "turned a quarter about Z",
      "written again: 4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, "
      "turned told as running into solid 1 8.16 below their mouths"},
