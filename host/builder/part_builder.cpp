@@ -16,6 +16,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeShape.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -495,6 +496,19 @@ BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis,
         h.direction = toVec3(unit(h.direction).Transformed(place));
     }
     return placed;
+}
+
+BuiltPart splinePart(const BuiltPart& part) {
+    if (!part.ok()) return part;
+    BuiltPart converted = part;
+    try {
+        BRepBuilderAPI_NurbsConvert convert(occtShape(part.solid), true);
+        converted.solid = makeSolidGeom(convert.Shape(), part.solid.faceColours());
+    } catch (const Standard_Failure&) {
+        converted.solid = {};
+    }
+    if (!converted.ok()) converted.error = "the part's faces cannot be made splines";
+    return converted;
 }
 
 }  // namespace host::builder

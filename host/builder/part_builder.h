@@ -71,6 +71,9 @@ private:
 // through `point` along `axis`, then moved by `shift`. Its faces keep their geometry under a location, as
 // the instances of a STEP assembly do; its holes move with it.
 BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis, double angle, const Vec3& shift = {});
+// The part with every face's surface made a B-spline and every trim a spline on it, as parts drawn in other
+// systems come: what is found on its planes and quadrics by closed forms must be found on its splines too.
+BuiltPart splinePart(const BuiltPart& part);
 
 // A ball, and a ring (a torus about `axis`: the circle of its tube's centres of radius `major`, the tube of
 // radius `minor`), each a part of its own to stand in or on another part of an assembly.

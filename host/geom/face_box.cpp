@@ -19,7 +19,11 @@
 #include <ElCLib.hxx>
 #include <Geom2dConvert_BSplineCurveToBezierCurve.hxx>
 #include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Conic.hxx>
+#include <ElSLib.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
@@ -250,6 +254,7 @@ double coordinate(const HOMOGENEOUS& h, int k) { return (k == 0 ? h.x : k == 1 ?
 struct PIECE {
     std::vector<HOMOGENEOUS> poles;
     int nu = 0, nv = 1;   // control points along u and v
+    double u0 = 0, u1 = 1, v0 = 0, v1 = 1;   // a surface's piece: its rectangle of the spline's parameters
     // Coordinate k of control point (i, j).
     double at(int i, int j, int k) const { return coordinate(poles[static_cast<std::size_t>(i * nv + j)], k); }
 };
@@ -268,6 +273,8 @@ std::pair<PIECE, PIECE> halves(const PIECE& piece, bool alongU) {
             for (int i = 0; i + 1 < n - level; ++i) row[i] = 0.5 * (row[i] + row[i + 1]);
         }
     }
+    if (alongU) cut.first.u1 = cut.second.u0 = 0.5 * (piece.u0 + piece.u1);
+    else cut.first.v1 = cut.second.v0 = 0.5 * (piece.v0 + piece.v1);
     return cut;
 }
 
@@ -416,11 +423,15 @@ std::vector<PIECE> surfacePieces(const Handle(Geom_BSplineSurface)& spline, doub
     GeomConvert_BSplineSurfaceToBezierSurface converter(spline, u0, u1, v0, v1, Precision::PConfusion());
     TColGeom_Array2OfBezierSurface patches(1, converter.NbUPatches(), 1, converter.NbVPatches());
     converter.Patches(patches);
+    TColStd_Array1OfReal uKnots(1, converter.NbUPatches() + 1), vKnots(1, converter.NbVPatches() + 1);
+    converter.UKnots(uKnots);
+    converter.VKnots(vKnots);
     for (int i = patches.LowerRow(); i <= patches.UpperRow(); ++i)
         for (int j = patches.LowerCol(); j <= patches.UpperCol(); ++j) {
             const Geom_BezierSurface& patch = *patches(i, j);
             PIECE piece;
             piece.nu = patch.NbUPoles(), piece.nv = patch.NbVPoles();
+            piece.u0 = uKnots(i), piece.u1 = uKnots(i + 1), piece.v0 = vKnots(j), piece.v1 = vKnots(j + 1);
             for (int a = 1; a <= piece.nu; ++a)
                 for (int b = 1; b <= piece.nv; ++b)
                     piece.poles.push_back(homogeneous(patch.Pole(a, b).Transformed(move), patch.Weight(a, b)));
@@ -833,6 +844,18 @@ Box3 boxOf(const TopoDS_Shape& shape) {
 
 struct FacePieces {
     std::vector<PIECE> pieces;
+    // How a piece's parameters are the face's: the same where the spline is the face's own surface; else,
+    // for an elementary surface made a spline, through its points (`surface` in its own frame, `toLocal`
+    // taking the world there), whose spline parameters the kernel lays close to the surface's own, the same at
+    // its knots; unknown for any other.
+    enum class Parameters { Own, Elementary, Unknown } parameters = Parameters::Unknown;
+    GeomAdaptor_Surface surface;
+    gp_Trsf toLocal;
+    // The face's trims in (u, v) as the Bezier pieces of their parameter curves, each with the box of its
+    // hull; unknown where a trim has a curve that is neither a line nor made a spline exactly.
+    std::vector<PIECE> trims;
+    std::vector<UvBox> trimBoxes;
+    bool trimsKnown = false;
 };
 
 namespace {
@@ -861,6 +884,137 @@ bool convertsExactly(const GeomAdaptor_Surface& surface) {
     }
     default: return false;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The face's parameters of a point of a piece: for an elementary surface the surface's own, each periodic
+// one taken the turn nearest `near`, the piece's spline parameter there.
+UV faceParameters(const FacePieces& pieces, const gp_Pnt& world, UV near) {
+    const gp_Pnt p = world.Transformed(pieces.toLocal);
+    UV uv;
+    switch (pieces.surface.GetType()) {
+    case GeomAbs_Plane: ElSLib::Parameters(pieces.surface.Plane(), p, uv.u, uv.v); break;
+    case GeomAbs_Cylinder: ElSLib::Parameters(pieces.surface.Cylinder(), p, uv.u, uv.v); break;
+    case GeomAbs_Cone: ElSLib::Parameters(pieces.surface.Cone(), p, uv.u, uv.v); break;
+    case GeomAbs_Sphere: ElSLib::Parameters(pieces.surface.Sphere(), p, uv.u, uv.v); break;
+    case GeomAbs_Torus: ElSLib::Parameters(pieces.surface.Torus(), p, uv.u, uv.v); break;
+    default: return near;
+    }
+    const auto turn = [](double value, double near, bool periodic, double period) {
+        return periodic && period > 0 ? value + period * std::round((near - value) / period) : value;
+    };
+    uv.u = turn(uv.u, near.u, pieces.surface.IsUPeriodic(), pieces.surface.IsUPeriodic() ? pieces.surface.UPeriod() : 0);
+    uv.v = turn(uv.v, near.v, pieces.surface.IsVPeriodic(), pieces.surface.IsVPeriodic() ? pieces.surface.VPeriod() : 0);
+    return uv;
+}
+
+gp_Pnt pointOf(const HOMOGENEOUS& h) { return {h.x / h.w, h.y / h.w, h.z / h.w}; }
+
+// The piece's surface point at the middle of its parameters, by de Casteljau along both ways.
+gp_Pnt middleOf(const PIECE& piece) {
+    HOMOGENEOUS row[kBezierPoles], column[kBezierPoles];
+    for (int i = 0; i < piece.nu; ++i) {
+        for (int j = 0; j < piece.nv; ++j) row[j] = piece.poles[static_cast<std::size_t>(i * piece.nv + j)];
+        for (int n = piece.nv; n > 1; --n)
+            for (int j = 0; j + 1 < n; ++j) row[j] = 0.5 * (row[j] + row[j + 1]);
+        column[i] = row[0];
+    }
+    for (int n = piece.nu; n > 1; --n)
+        for (int i = 0; i + 1 < n; ++i) column[i] = 0.5 * (column[i] + column[i + 1]);
+    return pointOf(column[0]);
+}
+
+// The rectangle of the face's parameters the piece spans; nullopt where unknown. An elementary surface's
+// spline parameters follow its own one way each, so the corners' own parameters bound it; at a pole or apex,
+// where one of them is any, the wider of a side's two.
+std::optional<UvBox> faceRectangle(const FacePieces& pieces, const PIECE& piece) {
+    switch (pieces.parameters) {
+    case FacePieces::Parameters::Own: return UvBox{piece.u0, piece.u1, piece.v0, piece.v1};
+    case FacePieces::Parameters::Unknown: return std::nullopt;
+    case FacePieces::Parameters::Elementary: break;
+    }
+    const std::size_t last = piece.poles.size() - 1, row = static_cast<std::size_t>(piece.nv) - 1;
+    const UV c00 = faceParameters(pieces, pointOf(piece.poles[0]), {piece.u0, piece.v0});
+    const UV c01 = faceParameters(pieces, pointOf(piece.poles[row]), {piece.u0, piece.v1});
+    const UV c10 = faceParameters(pieces, pointOf(piece.poles[last - row]), {piece.u1, piece.v0});
+    const UV c11 = faceParameters(pieces, pointOf(piece.poles[last]), {piece.u1, piece.v1});
+    const UvBox rect{std::min(c00.u, c01.u), std::max(c10.u, c11.u), std::min(c00.v, c10.v), std::max(c01.v, c11.v)};
+    if (!(rect.uMax >= rect.uMin) || !(rect.vMax >= rect.vMin)) return std::nullopt;
+    return rect;
+}
+
+UvBox boxOf2d(const PIECE& p) {
+    UvBox b{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const HOMOGENEOUS& h : p.poles) {
+        b.uMin = std::min(b.uMin, h.x / h.w), b.uMax = std::max(b.uMax, h.x / h.w);
+        b.vMin = std::min(b.vMin, h.y / h.w), b.vMax = std::max(b.vMax, h.y / h.w);
+    }
+    return b;
+}
+
+bool meets(const UvBox& a, const UvBox& b) {
+    return !(a.uMax < b.uMin || a.uMin > b.uMax || a.vMax < b.vMin || a.vMin > b.vMax);
+}
+
+// Whether a trim's piece may pass through the rectangle: an end of it (a point of the curve) inside, or its
+// hull meeting the rectangle still after `depth` halvings.
+bool mayCross(const PIECE& trim, const UvBox& r, int depth) {
+    const auto within = [&](const HOMOGENEOUS& h) {
+        const double u = h.x / h.w, v = h.y / h.w;
+        return u >= r.uMin && u <= r.uMax && v >= r.vMin && v <= r.vMax;
+    };
+    if (within(trim.poles.front()) || within(trim.poles.back())) return true;
+    if (!meets(boxOf2d(trim), r)) return false;
+    if (depth == 0) return true;
+    const auto [a, b] = halves(trim, true);
+    return mayCross(a, r, depth - 1) || mayCross(b, r, depth - 1);
+}
+
+// Whether a trim may pass through the rectangle of parameters, widened by a hair.
+bool crossesTrims(const FacePieces& pieces, UvBox r) {
+    const double hair = 1e-9 * (r.uMax - r.uMin + r.vMax - r.vMin) + 1e-12;
+    r = {r.uMin - hair, r.uMax + hair, r.vMin - hair, r.vMax + hair};
+    for (std::size_t i = 0; i < pieces.trims.size(); ++i)
+        if (meets(pieces.trimBoxes[i], r) && mayCross(pieces.trims[i], r, 16)) return true;
+    return false;
+}
+
+// The trims' Bezier pieces in (u, v), from each edge's parameter curve.
+bool trimPieces(const TopoDS_Face& face, FacePieces& made) {
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) curve = parameterCurve(TopoDS::Edge(ex.Current()), face, first, last);
+        if (curve.IsNull() || !(last >= first)) return false;
+        if (curve->IsKind(STANDARD_TYPE(Geom2d_Line))) {
+            PIECE line;
+            line.nu = 2;
+            line.poles = {homogeneous(curve->Value(first), 1), homogeneous(curve->Value(last), 1)};
+            made.trims.push_back(std::move(line));
+            continue;
+        }
+        // Conics are made splines exactly; any other curve (an offset's) only near it.
+        Handle(Geom2d_Curve) spline = curve;
+        if (curve->IsKind(STANDARD_TYPE(Geom2d_Conic)))
+            spline = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(curve, first, last));
+        else if (!curve->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) && !curve->IsKind(STANDARD_TYPE(Geom2d_BezierCurve)))
+            return false;
+        if (spline.IsNull()) return false;
+        if (spline != curve) first = spline->FirstParameter(), last = spline->LastParameter();
+        if (!(last > first)) return false;
+        std::vector<PIECE> pieces = pieces2d(spline, first, last);
+        if (pieces.empty()) return false;
+        for (PIECE& p : pieces) made.trims.push_back(std::move(p));
+    }
+    for (const PIECE& p : made.trims) {
+        for (const HOMOGENEOUS& h : p.poles)
+            if (!(h.w > 0) || !std::isfinite(h.x / h.w) || !std::isfinite(h.y / h.w)) return false;
+        made.trimBoxes.push_back(boxOf2d(p));
+    }
+    return true;
 }
 
 }  // namespace
@@ -911,6 +1065,18 @@ std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBo
         }
         auto made = std::make_shared<FacePieces>();
         made->pieces = surfacePieces(spline, u0, u1, v0, v1, where.Transformation());
+        made->surface.Load(surface);
+        made->toLocal = where.Transformation().Inverted();
+        switch (made->surface.GetType()) {
+        case GeomAbs_BSplineSurface: made->parameters = FacePieces::Parameters::Own; break;
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus: made->parameters = FacePieces::Parameters::Elementary; break;
+        default: break;
+        }
+        made->trimsKnown = made->parameters != FacePieces::Parameters::Unknown && trimPieces(face, *made);
         for (const PIECE& piece : made->pieces)
             for (const HOMOGENEOUS& h : piece.poles)
                 if (!(h.w > 0) || !std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z)) return nullptr;
@@ -921,41 +1087,113 @@ std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBo
     }
 }
 
-bool piecesClear(const FacePieces& pieces, const std::function<bool(const std::vector<Vec3>&)>& clear,
-                 int mostCuts) {
+namespace {
+
+// Whether to halve a piece along u rather than v: across the way it is longest, so that it shrinks about the
+// point the search is after, its bending counted over: halving across it brings the hull nearest the surface
+// (a wall's spline halved along its straight lines keeps its hull).
+bool halveAlongU(const PIECE& piece) {
+    double bendU = 0, bendV = 0, alongU = 0, alongV = 0;
+    for (int i = 0; i < piece.nu; ++i)
+        for (int j = 0; j < piece.nv; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const double here = piece.at(i, j, k);
+                if (i > 0) alongU += std::fabs(here - piece.at(i - 1, j, k));
+                if (j > 0) alongV += std::fabs(here - piece.at(i, j - 1, k));
+                if (i > 0 && i + 1 < piece.nu) bendU += std::fabs(piece.at(i - 1, j, k) - 2 * here + piece.at(i + 1, j, k));
+                if (j > 0 && j + 1 < piece.nv) bendV += std::fabs(piece.at(i, j - 1, k) - 2 * here + piece.at(i, j + 1, k));
+            }
+    const double u = (alongU + 8 * bendU) / piece.nv, v = (alongV + 8 * bendV) / piece.nu;
+    return u >= v;
+}
+
+}  // namespace
+
+FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
+    struct PENDING {
+        double from;
+        PIECE piece;
+        bool onFace;   // wholly on the face: no trim crosses it (its halves inherit it)
+    };
+    const auto later = [](const PENDING& a, const PENDING& b) { return a.from > b.from; };
+    std::vector<PENDING> heap;
     std::vector<Vec3> points;
-    const auto holds = [&](const PIECE& piece) {
+    const auto hullOf = [&](const PIECE& piece) -> const std::vector<Vec3>& {
         points.clear();
         for (const HOMOGENEOUS& h : piece.poles) points.push_back({h.x / h.w, h.y / h.w, h.z / h.w});
-        return clear(points);
+        return points;
     };
-    std::vector<PIECE> pending;
-    for (const PIECE& piece : pieces.pieces)
-        if (!holds(piece)) pending.push_back(piece);
-    for (int cuts = 0; !pending.empty();) {
-        if (++cuts > mostCuts) return false;
-        const PIECE piece = std::move(pending.back());
-        pending.pop_back();
-        // Across the way its control net bends most, where halving brings the hull nearest the surface (a
-        // wall's spline along its straight lines gains nothing); across the way it is longest when flat.
-        double bendU = 0, bendV = 0, alongU = 0, alongV = 0;
-        for (int i = 0; i < piece.nu; ++i)
-            for (int j = 0; j < piece.nv; ++j)
-                for (int k = 0; k < 3; ++k) {
-                    const double here = piece.at(i, j, k);
-                    if (i > 0) alongU += std::fabs(here - piece.at(i - 1, j, k));
-                    if (j > 0) alongV += std::fabs(here - piece.at(i, j - 1, k));
-                    if (i > 0 && i + 1 < piece.nu)
-                        bendU += std::fabs(piece.at(i - 1, j, k) - 2 * here + piece.at(i + 1, j, k));
-                    if (j > 0 && j + 1 < piece.nv)
-                        bendV += std::fabs(piece.at(i, j - 1, k) - 2 * here + piece.at(i, j + 1, k));
-                }
-        const double scale = 1e-9 * (alongU + alongV);
-        auto [first, second] = halves(piece, bendU > scale || bendV > scale ? bendU >= bendV : alongU >= alongV);
-        if (!holds(first)) pending.push_back(std::move(first));
-        if (!holds(second)) pending.push_back(std::move(second));
+    const auto push = [&](PIECE&& piece, bool onFace) {
+        if (const std::optional<double> from = search.hullFrom(hullOf(piece), 0)) {
+            heap.push_back({*from, std::move(piece), onFace});
+            std::push_heap(heap.begin(), heap.end(), later);
+        }
+    };
+    for (PIECE piece : pieces.pieces) push(std::move(piece), false);
+    FirstEntry found;
+    const auto better = [&](double from) { return !found.first || from < *found.first - search.precision; };
+    const auto onFace = [&](UV uv) { return search.onFace(uv); };
+    // Without the face's parameters nothing is met, and a piece that keeps coming in is halved only as long as
+    // clearing it may take.
+    const int mostCuts =
+        pieces.parameters == FacePieces::Parameters::Unknown ? std::min(search.mostCuts, 256) : search.mostCuts;
+    for (int cuts = 0; !heap.empty();) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        PENDING item = std::move(heap.back());
+        heap.pop_back();
+        if (!better(item.from)) break;
+        const PIECE& piece = item.piece;
+        // A piece no trim crosses lies wholly on the face or wholly off it, as a corner does: the face's
+        // classifier, far dearer than a piece, is asked once for it and never for its halves.
+        bool whole = item.onFace;
+        if (!whole && pieces.trimsKnown)
+            if (const std::optional<UvBox> rect = faceRectangle(pieces, piece); rect && !crossesTrims(pieces, *rect)) {
+                if (!onFace(UV{rect->uMin, rect->vMin})) continue;
+                whole = true;
+            }
+        // The piece's corners and middle are points of the surface: in the column and on the face, material.
+        if (pieces.parameters != FacePieces::Parameters::Unknown) {
+            const std::size_t last = piece.poles.size() - 1, row = static_cast<std::size_t>(piece.nv) - 1;
+            const std::pair<gp_Pnt, UV> samples[] = {
+                {middleOf(piece), {0.5 * (piece.u0 + piece.u1), 0.5 * (piece.v0 + piece.v1)}},
+                {pointOf(piece.poles[0]), {piece.u0, piece.v0}},
+                {pointOf(piece.poles[row]), {piece.u0, piece.v1}},
+                {pointOf(piece.poles[last - row]), {piece.u1, piece.v0}},
+                {pointOf(piece.poles[last]), {piece.u1, piece.v1}}};
+            for (const auto& [p, near] : samples) {
+                // Of a piece a trim crosses, the middle only is classified.
+                if (!whole && &p != &samples[0].first) break;
+                const std::optional<double> t = search.pointAt({p.X(), p.Y(), p.Z()});
+                if (!t || (found.first && *t >= *found.first)) continue;
+                if (whole || onFace(pieces.parameters == FacePieces::Parameters::Own ? near : faceParameters(pieces, p, near)))
+                    found.first = *t;
+            }
+            if (!better(item.from)) continue;
+        }
+        // A piece smaller than the precision whose hull keeps out of the column narrowed by it meets the
+        // column's skin only, the tolerance's business; else it is left undecided.
+        double size = 0;
+        {
+            const std::vector<Vec3>& hull = hullOf(piece);
+            for (int k = 0; k < 3; ++k) {
+                double lo = hull[0][k], hi = hull[0][k];
+                for (const Vec3& h : hull) lo = std::min(lo, h[k]), hi = std::max(hi, h[k]);
+                size = std::max(size, hi - lo);
+            }
+        }
+        if (size < search.precision) {
+            if (search.hullFrom(hullOf(piece), search.precision)) found.undecided = std::min(found.undecided.value_or(item.from), item.from);
+            continue;
+        }
+        if (++cuts > mostCuts) {
+            found.undecided = std::min(found.undecided.value_or(item.from), item.from);
+            break;
+        }
+        auto [a, b] = halves(piece, halveAlongU(piece));
+        push(std::move(a), whole);
+        push(std::move(b), whole);
     }
-    return true;
+    return found;
 }
 
 }  // namespace host

@@ -55,9 +55,32 @@ std::optional<Extent> extentAlong(const TopoDS_Face& face, const UvBox& range, c
 struct FacePieces;
 std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBox& range);
 
-// Whether `clear`, given a piece's control points in space, holds for every piece: a piece it fails for is
-// cut in halves and each half asked, `mostCuts` cuts in all; false past them.
-bool piecesClear(const FacePieces& pieces, const std::function<bool(const std::vector<Vec3>&)>& clear,
-                 int mostCuts);
+// What the search for where a face first comes into a column asks (piecesFirst). Depths are along the
+// column's axis, down.
+struct PieceSearch {
+    // The least depth at which the hull of a piece's control points may hold material in the column narrowed
+    // by `narrower` at its side, top and end; nullopt where the hull keeps out of it.
+    std::function<std::optional<double>(const std::vector<Vec3>& hull, double narrower)> hullFrom;
+    // The depth of a point of the surface in the column; nullopt where it lies outside.
+    std::function<std::optional<double>(const Vec3& point)> pointAt;
+    // Whether (u, v) lies on the face (inside its trims or on them).
+    std::function<bool(UV uv)> onFace;
+    // How far from the first entry the depth found may lie, and the size below which a piece is not cut:
+    // one that keeps out of the column narrowed by it is taken as clear.
+    double precision = 0;
+    int mostCuts = 0;
+};
+struct FirstEntry {
+    std::optional<double> first;       // a depth where a point of the face lies in the column
+    std::optional<double> undecided;   // the least depth where the search left the face undecided
+};
+
+// Where the face comes into the column first, searched over its pieces by their least depth: a piece whose
+// hull keeps out, lies wholly outside the trims or cannot come in above the first found (less the precision)
+// is dropped, the rest halved, `mostCuts` halvings in all; points of the face in the column give the depth
+// found. Past the halvings, and for pieces too small to halve that are neither clear nor met, the least
+// depth left is `undecided`. The face's points are taken for pieces' points only where its parameters are
+// known (a spline's own, an elementary surface's); any other face's pieces are left undecided.
+FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search);
 
 }  // namespace host

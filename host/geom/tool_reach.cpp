@@ -817,8 +817,37 @@ bool clearInSlabs(const COLUMN& c, DECIDE&& decide) {
     return true;
 }
 
-// Where the face holds material in the column, first; `kernel()` answers for a face the closed forms and its
-// pieces leave undecided.
+// The search of a face's pieces over the column: the hull's least depth, a point's depth in the column, the
+// face's trims. A depth within a quarter of the tolerance of the first entry is as good as it, and a piece
+// that comes no farther into the column than that is at its skin, which the tolerance is there for: a
+// surface ending at the column's end or touching its side is not cut to nothing along all its length.
+host::PieceSearch pieceSearch(const COLUMN& c, const FaceGeom& face) {
+    constexpr int kMostCuts = 2048;
+    host::PieceSearch search;
+    search.hullFrom = [&c](const std::vector<Vec3>& hull, double narrower) -> std::optional<double> {
+        COLUMN n = c;
+        n.tol += narrower;
+        n.top += narrower;
+        n.stop -= narrower;
+        if (!(n.stop > n.top) || !(n.r > n.tol) || hullClear(n, hull)) return std::nullopt;
+        double least = std::numeric_limits<double>::infinity();
+        for (const Vec3& p : hull) least = std::min(least, c.tOf(gp_Pnt(p[0], p[1], p[2])));
+        return std::max(least, c.top);
+    };
+    search.pointAt = [&c](const Vec3& point) -> std::optional<double> {
+        const gp_Pnt p(point[0], point[1], point[2]);
+        const double t = c.tOf(p);
+        if (c.inLength(t) && c.axisDistance(p) < c.reach(t)) return t;
+        return std::nullopt;
+    };
+    search.onFace = [&face](host::UV uv) { return face.containsUv(uv); };
+    search.precision = std::max(1e-9, 0.25 * c.tol);
+    search.mostCuts = kMostCuts;
+    return search;
+}
+
+// Where the face holds material in the column, first; `kernel(found)` answers for a face the closed forms and
+// its pieces leave undecided, given the depth the pieces found (unset: none).
 template <class KERNEL>
 std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const Box3& box, const COLUMN& c,
                                    KERNEL&& kernel) {
@@ -893,15 +922,16 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
             return std::nullopt;
     } catch (const Standard_Failure&) {
     }
-    // The face lies in the hulls of its surface's pieces: pieces cut finer until each keeps out decide most
-    // faces near the column (a spline's, a torus's) for a few hundred cuts, where the kernel takes
-    // milliseconds.
-    constexpr int kMostCuts = 256;
-    if (const host::FacePieces* pieces = all.piecesOf(face);
-        pieces && host::piecesClear(*pieces, [&](const std::vector<Vec3>& points) { return hullClear(c, points); },
-                                    kMostCuts))
-        return std::nullopt;
-    return kernel();
+    // The face lies in the hulls of its surface's pieces: searched piece by piece for where it first comes
+    // in, most faces near the column (a spline's, a torus's, faces meeting in a drill's point) are decided in a
+    // few hundred halvings, where the kernel takes milliseconds. What the search leaves undecided goes to the
+    // kernel with the depth it found.
+    const host::FacePieces* pieces = all.piecesOf(face);
+    if (!pieces) return kernel(std::nullopt);
+    const host::PieceSearch search = pieceSearch(c, face);
+    const host::FirstEntry entry = host::piecesFirst(*pieces, search);
+    if (!entry.undecided || (entry.first && *entry.undecided >= *entry.first - search.precision)) return entry.first;
+    return kernel(entry.first);
 }
 
 // Whether the column, which no face enters, lies inside the solid: from the face the axis meets first above
@@ -1044,8 +1074,11 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     }
     COLUMN_SOLIDS shapes;
     std::optional<column_hit> first;
+    // Solids met at one depth, to a millionth (touching, or their faces found by different means), are told
+    // by the first in the part, whichever face was asked first.
     const auto take = [&](const SOLID& s, double t) {
-        if (!first || t < first->at) first = column_hit{s.number, s.id, t};
+        if (!first || t < first->at - 1e-6 || (t < first->at + 1e-6 && s.number < first->solid))
+            first = column_hit{s.number, s.id, std::min(t, first ? first->at : t)};
     };
     // The faces near the column, by the least t their boxes reach: once one holds material, a face that cannot
     // reach above it need not be asked.
@@ -1078,11 +1111,16 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     // least t: the material the first pass finds keeps most of the second's faces from the kernel, which the
     // first material does not depend on, being the least of every face's. A face left to the kernel is kept
     // with the end of the column the closed forms were asked of.
-    std::vector<std::pair<const NEAR_FACE*, double>> left;
+    struct LEFT {
+        const NEAR_FACE* face;
+        double stop;                    // the end of the column the closed forms were asked of
+        std::optional<double> found;    // where its pieces found it in the column
+    };
+    std::vector<LEFT> left;
     for (const bool kernel : {false, true}) {
         const std::size_t count = kernel ? left.size() : near.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const NEAR_FACE& f = kernel ? *left[i].first : near[i];
+            const NEAR_FACE& f = kernel ? *left[i].face : near[i];
             if (first && (f.lo >= first->at || first->at <= c.top)) break;
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
@@ -1094,20 +1132,36 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             if (first) above.stop = std::min(c.stop, first->at);
             try {
                 bool undecided = false;
+                std::optional<double> found;
                 const auto closed = [&] {
-                    return faceInColumn(*all, face, s.boxes[k], above, [&] {
+                    return faceInColumn(*all, face, s.boxes[k], above, [&](std::optional<double> partly) {
                         undecided = true;
-                        return std::optional<double>();
+                        found = partly;
+                        return partly;
                     });
                 };
                 std::optional<double> t;
                 if (!kernel) {
                     t = closed();
-                    if (undecided) left.emplace_back(&f, above.stop);
+                    if (undecided) left.push_back({&f, above.stop, found});
                 } else {
-                    if (above.stop < left[i].second) t = closed();
-                    else undecided = true;
-                    if (undecided) t = byKernel(face.impl()->face, c, shapes);
+                    if (above.stop < left[i].stop) {
+                        t = closed();
+                    } else {
+                        undecided = true;
+                        found = t = left[i].found;
+                    }
+                    // The kernel is asked over the column down to the depth the pieces found, the same as the
+                    // whole column's where none.
+                    if (undecided) {
+                        COLUMN_SOLIDS cut;
+                        COLUMN shorter = c;
+                        if (found) shorter.stop = std::min(shorter.stop, *found);
+                        const bool whole = !found || shorter.stop >= c.stop;
+                        if (shorter.stop > shorter.top)
+                            if (const std::optional<double> met = byKernel(face.impl()->face, shorter, whole ? shapes : cut))
+                                if (!t || *met < *t) t = met;
+                    }
                 }
                 if (t) {
                     entered[f.solid] = 1;
@@ -1117,7 +1171,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                 // A face nothing could decide is taken as material where its box first comes into the
                 // column: a tool is never sent where the check could not clear it.
                 if (!kernel) {
-                    left.emplace_back(&f, above.stop);
+                    left.push_back({&f, above.stop, std::nullopt});
                 } else {
                     entered[f.solid] = 1;
                     take(s, std::clamp(f.lo, c.top, c.stop));

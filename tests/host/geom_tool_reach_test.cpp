@@ -29,6 +29,7 @@ struct REACH_CASE {
     int solid;                                        // the solid met, 0 none
     double from, to;                                  // where the first material lies
     bool secondExcluded = false;                      // the second solid excluded from machining
+    bool withoutKernel = false;                       // decided without the kernel's distance
 };
 
 BuiltPart block(HoleSpec hole) { return PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
@@ -78,7 +79,7 @@ TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
 }
 
 // Where the kernel cannot measure a face, the column is never taken as clear of it: what holds material still
-// does, no deeper.
+// does, no deeper; and what the faces' pieces decide is answered as well without it.
 TEST_P(ToolReach, AFaceTheKernelCannotMeasureIsNeverTakenAsClear) {
     const REACH_CASE& c = GetParam();
     host::failReachKernel(true);
@@ -87,6 +88,10 @@ TEST_P(ToolReach, AFaceTheKernelCannotMeasureIsNeverTakenAsClear) {
     if (c.solid != 0) {
         EXPECT_NE(hit.solid, 0);
         EXPECT_LE(hit.at, c.to + 1e-6);
+    }
+    if (c.withoutKernel) {
+        EXPECT_EQ(hit.solid, c.solid);
+        EXPECT_GE(hit.at, c.solid != 0 ? c.from - 1e-6 : hit.at);
     }
 }
 
@@ -193,7 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
                            placedPart(PartBuilder::block({20, 10, 2}, {20, 32, 30}).build(), {30, 32, 30}, {1, 0, 0},
                                       M_PI / 6)};
                    },
-                   {30, 30, 20}, -30, 25, 5, 0, 2, -14.1, -13.95}),
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -14.1, -13.95},
+        // Faces that are splines, as parts drawn elsewhere come, are found where they first come in, to the
+        // tolerance's quarter: the block's top and bottom, whose splines span the hole, keep out of a column
+        // down the hole (a tool a little narrower than it: one of the hole's own width, along its trims at the
+        // tolerance all round, is left to the kernel); a ball over the mouth comes in at its top, one beside the column at its side (where the
+        // sphere is 4.98 from the axis), and a ball below the column's end at its pole, a vertex, in the
+        // drill's point.
+        REACH_CASE{"SplineFacesAroundANarrowerTool", [] { return std::vector{splinePart(block(through(10)))}; },
+                   {30, 30, 20}, -30, 25, 4.8, 3, 0, 0, 0, false, true},
+        REACH_CASE{"SplineBallOverTheMouth",
+                   [] { return std::vector{block(through(10)), splinePart(ballPart({30, 30, 25}, 12))}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -11, -10.995, false, true},
+        REACH_CASE{"SplineBallAtTheColumnsSide",
+                   [] { return std::vector{block(through(10)), splinePart(ballPart({37, 30, 10}, 6))}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, 20 - 10 - std::sqrt(9 - 2.02 * 2.02), 7.787, false, true},
+        REACH_CASE{"BallsPoleInTheDrillsPoint",
+                   [] { return std::vector{block(through(10)), ballPart({30, 30, 5.5}, 6)}; },
+                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 11.5, 11.505, false, true},
+        REACH_CASE{"SplineBallsPoleInTheDrillsPoint",
+                   [] { return std::vector{block(through(10)), splinePart(ballPart({30, 30, 5.5}, 6))}; },
+                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 11.5, 11.505, false, true}),
     byCaseName);
 
 }  // namespace
