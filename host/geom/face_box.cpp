@@ -844,6 +844,7 @@ Box3 boxOf(const TopoDS_Shape& shape) {
 
 struct FacePieces {
     std::vector<PIECE> pieces;
+    std::vector<std::pair<Vec3, double>> balls;   // a ball about each piece's control points: centre, radius
     // How a piece's parameters are the face's: the same where the spline is the face's own surface; else,
     // for an elementary surface made a spline, through its points (`surface` in its own frame, `toLocal`
     // taking the world there), whose spline parameters the kernel lays close to the surface's own, the same at
@@ -1081,6 +1082,17 @@ std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBo
             for (const HOMOGENEOUS& h : piece.poles)
                 if (!(h.w > 0) || !std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z)) return nullptr;
         if (made->pieces.empty()) return nullptr;
+        for (const PIECE& piece : made->pieces) {
+            Vec3 low{}, high{};
+            for (int k = 0; k < 3; ++k) {
+                low[k] = high[k] = coordinate(piece.poles[0], k);
+                for (const HOMOGENEOUS& h : piece.poles)
+                    low[k] = std::min(low[k], coordinate(h, k)), high[k] = std::max(high[k], coordinate(h, k));
+            }
+            const Vec3 centre{(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
+            made->balls.push_back(
+                {centre, 0.5 * std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) * (1 + 1e-12)});
+        }
         return made;
     } catch (const Standard_Failure&) {
         return nullptr;
@@ -1129,7 +1141,9 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
             std::push_heap(heap.begin(), heap.end(), later);
         }
     };
-    for (PIECE piece : pieces.pieces) push(std::move(piece), false);
+    // Most of a face's pieces lie far from the column: a ball about each keeps them out before their hulls.
+    for (std::size_t i = 0; i < pieces.pieces.size(); ++i)
+        if (!search.ballClear(pieces.balls[i].first, pieces.balls[i].second)) push(PIECE(pieces.pieces[i]), false);
     FirstEntry found;
     const auto better = [&](double from) { return !found.first || from < *found.first - search.precision; };
     const auto onFace = [&](UV uv) { return search.onFace(uv); };

@@ -61,6 +61,8 @@ struct PieceSearch {
     // The least depth at which the hull of a piece's control points may hold material in the column narrowed
     // by `narrower` at its side, top and end; nullopt where the hull keeps out of it.
     std::function<std::optional<double>(const std::vector<Vec3>& hull, double narrower)> hullFrom;
+    // Whether the ball keeps out of the column.
+    std::function<bool(const Vec3& centre, double radius)> ballClear;
     // The depth of a point of the surface in the column; nullopt where it lies outside.
     std::function<std::optional<double>(const Vec3& point)> pointAt;
     // Whether (u, v) lies on the face (inside its trims or on them).

@@ -834,6 +834,11 @@ host::PieceSearch pieceSearch(const COLUMN& c, const FaceGeom& face) {
         for (const Vec3& p : hull) least = std::min(least, c.tOf(gp_Pnt(p[0], p[1], p[2])));
         return std::max(least, c.top);
     };
+    search.ballClear = [&c](const Vec3& centre, double radius) {
+        const gp_Pnt p(centre[0], centre[1], centre[2]);
+        const double t = c.tOf(p);
+        return t + radius <= c.top || t - radius >= c.stop || c.axisDistance(p) - radius >= c.r - c.tol;
+    };
     search.pointAt = [&c](const Vec3& point) -> std::optional<double> {
         const gp_Pnt p(point[0], point[1], point[2]);
         const double t = c.tOf(p);
