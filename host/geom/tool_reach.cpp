@@ -6,7 +6,9 @@
 // Faces are picked from a box tree of each solid; the faces a hole's tools meet most (planes across the
 // axis, and cylinders, cones, tori and spheres about it or beside it) are decided in closed form, planes,
 // cylinders and cones beside it or slanted by their edges and the points where they come nearest the
-// axis, the rest by the kernel's distance to the column made as a solid.
+// axis, the rest by a search of their surfaces' Bezier pieces within their trims for where they first come
+// in (host/geom/face_box.h, piecesFirst), and what that leaves undecided by the kernel's distance to the
+// column made as a solid.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Tool.hxx>
