@@ -39,9 +39,6 @@ inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
      "kernel gives where a tool meets a spline face is a point where it found them touching, which follows how "
      "the part lies, not the first"},
     {"fusion_low_cost_robot_arm_assembly", "turned a quarter about X", "7 of 356 holes told otherwise, as about Z"},
-    {"fusion_ossm_actuator_body_bottom", "turned a quarter about Z",
-     "2 of 70 cycles: the chamfer mill made for the holes at (-23.57, -23.572) 18 x 49, turned 17 x 48"},
-    {"fusion_ossm_actuator_body_bottom", "turned a quarter about X", "as about Z"},
     {"solidedge_console_base", "turned a quarter about Z",
      "written again: 4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, "
      "turned told as running into solid 1 8.16 below their mouths"},
