@@ -132,11 +132,11 @@ double floorToStep(double value, double step) {
     return (wholeQuotient(q, &whole) ? whole : std::floor(q)) * step;
 }
 
-double roundHalfUpToStep(double value, double step) {
+double roundMeasuredToStep(double value, double step) {
     if (step == 0) return value;
     const double q = value / step;
     double whole = 0;
-    return (wholeQuotient(q - 0.5, &whole) ? whole + 1 : std::nearbyint(q)) * step;
+    return std::nearbyint(wholeQuotient(q - 0.5, &whole) ? whole + 0.5 : q) * step;
 }
 
 // ---- colours --------------------------------------------------------------------------------------------

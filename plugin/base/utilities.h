@@ -43,9 +43,9 @@ double roundToStep(double value, double step);
 double ceilToStep(double value, double step);
 // The multiple of step at or below the value, with the same allowance for a whole quotient.
 double floorToStep(double value, double step);
-// The nearest multiple of step, a quotient within 1e-9 of a half going up: a size picked from a measured one,
-// where the kernel's rounding of the measure must not pick the step below. A zero step leaves the value.
-double roundHalfUpToStep(double value, double step);
+// As roundToStep, a quotient within 1e-9 of a half counting as that half: a size worked out from a measured
+// one, which the kernel's rounding of the measure must not move a step. A zero step leaves the value.
+double roundMeasuredToStep(double value, double step);
 
 // ---- colours --------------------------------------------------------------------------------------------
 // The host colour 0-15 as a window-system colour (red in the low byte); other numbers give black.

@@ -81,8 +81,8 @@ public:
         cycleOrPlainPass([&](int c) { return desc(c).topChamfer != 0; },
                          [&](int c) { return desc(c).chamferDiameter > M_; }, kChamferMill,
                          // A chamfer's width is read off a cone whose ends the writing rounded: a mill
-                         // size at a half step goes up, not by which side of it the rounding fell.
-                         [&](int c) { return roundHalfUpToStep(1.1 * desc(c).chamferDiameter + R_, R_); });
+                         // size at a half step must not follow which side of it the rounding fell.
+                         [&](int c) { return roundMeasuredToStep(1.1 * desc(c).chamferDiameter + R_, R_); });
         cycleOrPlainPass([&](int c) { return desc(c).topRound != 0; },
                          [&](int c) { return D(c) + desc(c).topRoundTorus[0] > M_; }, kEdgeMill,
                          [&](int c) { return D(c); });

@@ -80,18 +80,18 @@ TEST(TextUtilities, TrimAndReplaceBlanks) {
 // ---- numbers --------------------------------------------------------------------------------------------
 
 struct STEP_CASE {
-    double value, step, rounded, ceiled, floored, halvesUp;
+    double value, step, rounded, ceiled, floored, measured;
 };
 
 TEST(NumberUtilities, RoundCeilAndFloorToStep) {
     const STEP_CASE cases[] = {
         {7.3, 0.5, 7.5, 7.5, 7.0, 7.5},      {7.1, 0.5, 7.0, 7.5, 7.0, 7.0},    {7.5, 0.5, 7.5, 7.5, 7.5, 7.5},
-        {7.25, 0.5, 7.0, 7.5, 7.0, 7.5},     {7.75, 0.5, 8.0, 8.0, 7.5, 8.0},   {-7.3, 0.5, -7.5, -7.0, -7.5, -7.5},
+        {7.25, 0.5, 7.0, 7.5, 7.0, 7.0},     {7.75, 0.5, 8.0, 8.0, 7.5, 8.0},   {-7.3, 0.5, -7.5, -7.0, -7.5, -7.5},
         {1.1, 0.1, 1.1, 1.1, 1.1, 1.1},      {0.7, 0.1, 0.7, 0.7, 0.7, 0.7},    {12, 5, 10, 15, 10, 10},
         {3.2, 0, 3.2, 3.2, 3.2, 3.2},        {7.9375, 0.025, 7.95, 7.95, 7.925, 7.95},
         {7.925, 0.025, 7.925, 7.925, 7.925, 7.925},
-        // A half that the kernel's rounding put a hair either side goes up all the same.
-        {17.4999999999, 1, 17, 18, 17, 18},  {17.5000000001, 1, 18, 18, 17, 18}, {16.5, 1, 16, 17, 16, 17},
+        // A half that the kernel's rounding put a hair either side rounds as the half does, to even.
+        {17.4999999999, 1, 17, 18, 17, 18},  {17.5000000001, 1, 18, 18, 17, 18}, {16.5000000001, 1, 17, 17, 16, 16},
         {17.49999, 1, 17, 18, 17, 17},
     };
     for (const STEP_CASE& c : cases) {
@@ -99,7 +99,7 @@ TEST(NumberUtilities, RoundCeilAndFloorToStep) {
         EXPECT_NEAR(roundToStep(c.value, c.step), c.rounded, 1e-12);
         EXPECT_NEAR(ceilToStep(c.value, c.step), c.ceiled, 1e-12);
         EXPECT_NEAR(floorToStep(c.value, c.step), c.floored, 1e-12);
-        EXPECT_NEAR(roundHalfUpToStep(c.value, c.step), c.halvesUp, 1e-12);
+        EXPECT_NEAR(roundMeasuredToStep(c.value, c.step), c.measured, 1e-12);
     }
 }
 
