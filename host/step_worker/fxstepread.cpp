@@ -16,6 +16,8 @@
 #include "host/step_worker/step_read.h"
 
 int main(int argc, char** argv) {
+    // A part's reading fills megabytes of heap, a fault at each small page's first touch.
+    (void)host::worker::growHeapOnLargePages(std::size_t{256} << 20);
     host::worker::zeroAllocations();
     const char* path = nullptr;
     bool injectFault = false, serving = false;

@@ -35,6 +35,8 @@ bool oneThread() {
     // Gone with the host, even when the host is killed before it closes its end; bound first, so that a host
     // that ends meanwhile is seen.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != host) std::_Exit(0);
+    // A part's reading fills megabytes of heap, a fault at each small page's first touch.
+    (void)growHeapOnLargePages(std::size_t{256} << 20);
     (void)zeroAllocations();
     const int null = open("/dev/null", O_RDWR);
     if (null < 0) std::_Exit(0);

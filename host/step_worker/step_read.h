@@ -2,6 +2,7 @@
 // into the reply of host/geom/step_reply.h, and a part file's geometry texts made as the host makes them.
 // fxstepread runs it under its limits; the fuzz target runs the same code in-process.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,13 @@ void limitMemory(long megabytes);
 // only fxstepread's options zero it.
 bool zeroAllocations();
 bool canZeroAllocations();
-// From now on the zeroed allocation is served by the thread-caching allocator, where the machine has it, and
-// not the C library's: called for a large file, on which it saves a tenth, by a reader with one thread.
-// Whether it serves.
-bool cacheAllocations();
+
+// The heap given `bytes` more room at once, which the system backs with large pages as they are first
+// touched, its top moved to the first large page's boundary; blocks up to 32 MB are taken from it and room
+// freed at its top is kept. Called before zeroAllocations, by a reader with one thread: a reading fills
+// megabytes of heap, and each small page's first touch is a fault, some 10 to 50 us on a virtual machine,
+// where a large page costs about one such fault for 512 of them. False when the heap did not grow so.
+bool growHeapOnLargePages(std::size_t bytes);
 
 // A reader forked from the calling program, which must be one thread yet and hold zeroed_allocation.cpp (none
 // under the address sanitizer, whose allocator it cannot zero),

@@ -95,11 +95,17 @@ FORKED inAFork(const std::function<std::string()>& report, const std::function<v
     return forked;
 }
 
-// Whether the process has the thread-caching allocator loaded.
-bool cachesAllocations(pid_t pid) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find("libtcmalloc") != std::string::npos) return true;
+// Whether part of the process's heap is advised to be backed by large pages.
+bool heapOnLargePages(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/smaps");
+    bool heap = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("[heap]") != std::string::npos) heap = true;
+        else if (line.rfind("VmFlags:", 0) == 0) {
+            if (heap && (line + ' ').find(" hg ") != std::string::npos) return true;
+            heap = false;
+        }
+    }
     return false;
 }
 
@@ -120,12 +126,9 @@ std::string playTheProgram(pid_t& stalled) {
     expect(read.ok() && read.solids.size() == 1 && read.solids[0].solid.faces().size() > 10, "the part did not open");
     expect(children().size() == 1 && children()[0].pid == readers[0].pid, "another reader answered");
     expect(memoryLimitMb(readers[0].pid) == 5000, "the forked reader's memory is not limited as asked");
-    // A small file is read with the C library's allocation, a large one with the thread-caching allocator.
-    expect(!cachesAllocations(readers[0].pid), "a small file loaded the thread-caching allocator");
+    expect(heapOnLargePages(readers[0].pid), "the forked reader's heap is not on large pages");
     read = host::importStep(kLargeExample, {.memoryLimitMb = 5000});
-    expect(read.ok() && read.solids.size() == 1, "the large part did not open");
-    expect(children().size() == 1 && cachesAllocations(readers[0].pid),
-           "the large file was not read with the thread-caching allocator");
+    expect(read.ok() && read.solids.size() == 1 && children().size() == 1, "the large part did not open");
 
     // Another limit: the file goes to a reader started afresh, the forked one let go.
     read = host::importStep(kExample, {.memoryLimitMb = 4000});
@@ -171,9 +174,9 @@ TEST(StepReaderFork, AReaderForkedFromTheProgramAnswersWithTheGuardsOfAStartedOn
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
 }
 
-// What a reader's allocation (in a fork of this test, switched on there, with the thread-caching allocator or
-// the C library's) gets wrong, a line each.
-std::string allocateAsAReader(bool threadCaching) {
+// What a reader's allocation (in a fork of this test, switched on there, its heap grown on large pages or as
+// it was) gets wrong, a line each.
+std::string allocateAsAReader(bool largePages) {
     std::string wrong;
     auto zeroed = [](const void* block, std::size_t from, std::size_t to) {
         const auto* bytes = static_cast<const unsigned char*>(block);
@@ -183,13 +186,12 @@ std::string allocateAsAReader(bool threadCaching) {
     auto* before = static_cast<unsigned char*>(std::malloc(100));
     const std::size_t held = malloc_usable_size(before);
     std::memset(before, 0xAB, held);
-    // More of them, over many pages, given back once the reader's allocator has freed blocks of its own on
-    // pages it remembers.
+    // More of them, over many pages, given back after blocks of the reader's own.
     std::vector<void*> programs;
     for (std::size_t i = 0; i < 2000; ++i) programs.push_back(std::malloc(16 + i % 7 * 300));
 
+    if (largePages && !host::worker::growHeapOnLargePages(std::size_t{64} << 20)) wrong += "the heap did not grow\n";
     host::worker::zeroAllocations();
-    if (threadCaching && !host::worker::cacheAllocations()) wrong += "the thread-caching allocator does not serve\n";
     // Each way of allocating, at sizes from a word to pages: a block freed full of bytes comes back clear.
     const struct {
         const char* how;
@@ -228,7 +230,7 @@ std::string allocateAsAReader(bool threadCaching) {
         }
         std::free(block);
     }
-    // Blocks of the reader's own over thousands of pages, given back so that it has seen them as its own.
+    // Blocks of the reader's own over thousands of pages, past the first large ones, given back.
     std::vector<void*> own;
     for (int i = 0; i < 8192; ++i) own.push_back(std::malloc(4000));
     for (void* block : own) std::free(block);
@@ -242,10 +244,10 @@ std::string allocateAsAReader(bool threadCaching) {
 
 TEST(StepReaderFork, TheReadersAllocationStartsZeroedAndTakesBackTheProgramsBlocks) {
     if (!host::worker::canZeroAllocations()) GTEST_SKIP() << "under the sanitizer's allocator no reader is forked";
-    for (const bool threadCaching : {true, false}) {
-        const FORKED reader = inAFork([threadCaching] { return allocateAsAReader(threadCaching); });
+    for (const bool largePages : {true, false}) {
+        const FORKED reader = inAFork([largePages] { return allocateAsAReader(largePages); });
         EXPECT_TRUE(WIFEXITED(reader.status) && WEXITSTATUS(reader.status) == 0) << reader.status;
-        EXPECT_EQ(reader.said, "") << (threadCaching ? "thread-caching" : "the C library's");
+        EXPECT_EQ(reader.said, "") << (largePages ? "on large pages" : "as it was");
     }
 }
 
