@@ -39,6 +39,11 @@ bool canZeroAllocations();
 // megabytes of heap, and each small page's first touch is a fault, some 10 to 50 us on a virtual machine,
 // where a large page costs about one such fault for 512 of them. False when the heap did not grow so.
 bool growHeapOnLargePages(std::size_t bytes);
+// From now on the zeroed allocation is served by the thread-caching allocator, where the machine has it, and
+// not the C library's: called for a file of several megabytes, on which it saves some, by a reader with one
+// thread.
+// Whether it serves.
+bool cacheAllocations();
 
 // A reader forked from the calling program, which must be one thread yet and hold zeroed_allocation.cpp (none
 // under the address sanitizer, whose allocator it cannot zero),

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +28,23 @@
 namespace {
 
 const std::string kExample = std::string(FX_SOURCE_DIR) + "/data/examples/boss_part.step";
-const std::string kLargeExample = std::string(FX_SOURCE_DIR) + "/data/examples/mixed_tolerance_plate.step";
+const std::string kLargeExample = (std::filesystem::temp_directory_path() /
+                                   ("fx_reader_fork_" + std::to_string(getpid()) + "_large.step")).string();
+
+// The example grown past the size the reader reads with the thread-caching allocator, by comments after its
+// first line.
+bool writeLargeExample() {
+    std::ifstream in(kExample, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t first = text.find('\n');
+    if (first == std::string::npos) return false;
+    std::string comments;
+    const std::string line = "/* " + std::string(96, '-') + " */\n";
+    while (comments.size() < (std::size_t{9} << 20)) comments += line;
+    text.insert(first + 1, comments);
+    std::ofstream out(kLargeExample, std::ios::binary);
+    return static_cast<bool>(out << text);
+}
 
 struct CHILD {
     pid_t pid;
@@ -109,6 +126,14 @@ bool heapOnLargePages(pid_t pid) {
     return false;
 }
 
+// Whether the process has the thread-caching allocator loaded.
+bool cachesAllocations(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libtcmalloc") != std::string::npos) return true;
+    return false;
+}
+
 // What the program (a fork of this test, one thread as hostcam at its start) finds wrong, a line each;
 // `stalled` the reader it leaves working when it ends.
 std::string playTheProgram(pid_t& stalled) {
@@ -126,9 +151,14 @@ std::string playTheProgram(pid_t& stalled) {
     expect(read.ok() && read.solids.size() == 1 && read.solids[0].solid.faces().size() > 10, "the part did not open");
     expect(children().size() == 1 && children()[0].pid == readers[0].pid, "another reader answered");
     expect(memoryLimitMb(readers[0].pid) == 5000, "the forked reader's memory is not limited as asked");
+    // A small file is read with the C library's allocation on large pages, a large one with the
+    // thread-caching allocator.
     expect(heapOnLargePages(readers[0].pid), "the forked reader's heap is not on large pages");
+    expect(!cachesAllocations(readers[0].pid), "a small file loaded the thread-caching allocator");
     read = host::importStep(kLargeExample, {.memoryLimitMb = 5000});
-    expect(read.ok() && read.solids.size() == 1 && children().size() == 1, "the large part did not open");
+    expect(read.ok() && read.solids.size() == 1, "the large part did not open");
+    expect(children().size() == 1 && cachesAllocations(readers[0].pid),
+           "the large file was not read with the thread-caching allocator");
 
     // Another limit: the file goes to a reader started afresh, the forked one let go.
     read = host::importStep(kExample, {.memoryLimitMb = 4000});
@@ -149,6 +179,7 @@ TEST(StepReaderFork, AReaderForkedFromTheProgramAnswersWithTheGuardsOfAStartedOn
     if (!host::worker::canZeroAllocations()) GTEST_SKIP() << "under the sanitizer's allocator no reader is forked";
     // The program's readers come to this test when the program ends, so that it sees how they end.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ASSERT_TRUE(writeLargeExample());
     const FORKED program = inAFork(
         [] {
             pid_t stalled = 0;
@@ -162,6 +193,7 @@ TEST(StepReaderFork, AReaderForkedFromTheProgramAnswersWithTheGuardsOfAStartedOn
             (void)host::askReader(stall, 5000, false, false, 600, 1 << 20, [] { _exit(0); });
             _exit(3);   // the reader answered a request that never ends
         });
+    std::filesystem::remove(kLargeExample);
     EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0) << program.status;
     const std::string& said = program.said;
     int status = 0;
@@ -174,9 +206,9 @@ TEST(StepReaderFork, AReaderForkedFromTheProgramAnswersWithTheGuardsOfAStartedOn
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
 }
 
-// What a reader's allocation (in a fork of this test, switched on there, its heap grown on large pages or as
-// it was) gets wrong, a line each.
-std::string allocateAsAReader(bool largePages) {
+// What a reader's allocation (in a fork of this test, switched on there, its heap grown on large pages, with
+// the thread-caching allocator or the C library's) gets wrong, a line each.
+std::string allocateAsAReader(bool threadCaching) {
     std::string wrong;
     auto zeroed = [](const void* block, std::size_t from, std::size_t to) {
         const auto* bytes = static_cast<const unsigned char*>(block);
@@ -186,12 +218,14 @@ std::string allocateAsAReader(bool largePages) {
     auto* before = static_cast<unsigned char*>(std::malloc(100));
     const std::size_t held = malloc_usable_size(before);
     std::memset(before, 0xAB, held);
-    // More of them, over many pages, given back after blocks of the reader's own.
+    // More of them, over many pages, given back once the reader's allocator has freed blocks of its own on
+    // pages it remembers.
     std::vector<void*> programs;
     for (std::size_t i = 0; i < 2000; ++i) programs.push_back(std::malloc(16 + i % 7 * 300));
 
-    if (largePages && !host::worker::growHeapOnLargePages(std::size_t{64} << 20)) wrong += "the heap did not grow\n";
+    if (!host::worker::growHeapOnLargePages(std::size_t{64} << 20)) wrong += "the heap did not grow\n";
     host::worker::zeroAllocations();
+    if (threadCaching && !host::worker::cacheAllocations()) wrong += "the thread-caching allocator does not serve\n";
     // Each way of allocating, at sizes from a word to pages: a block freed full of bytes comes back clear.
     const struct {
         const char* how;
@@ -230,7 +264,7 @@ std::string allocateAsAReader(bool largePages) {
         }
         std::free(block);
     }
-    // Blocks of the reader's own over thousands of pages, past the first large ones, given back.
+    // Blocks of the reader's own over thousands of pages, given back so that it has seen them as its own.
     std::vector<void*> own;
     for (int i = 0; i < 8192; ++i) own.push_back(std::malloc(4000));
     for (void* block : own) std::free(block);
@@ -244,10 +278,10 @@ std::string allocateAsAReader(bool largePages) {
 
 TEST(StepReaderFork, TheReadersAllocationStartsZeroedAndTakesBackTheProgramsBlocks) {
     if (!host::worker::canZeroAllocations()) GTEST_SKIP() << "under the sanitizer's allocator no reader is forked";
-    for (const bool largePages : {true, false}) {
-        const FORKED reader = inAFork([largePages] { return allocateAsAReader(largePages); });
+    for (const bool threadCaching : {true, false}) {
+        const FORKED reader = inAFork([threadCaching] { return allocateAsAReader(threadCaching); });
         EXPECT_TRUE(WIFEXITED(reader.status) && WEXITSTATUS(reader.status) == 0) << reader.status;
-        EXPECT_EQ(reader.said, "") << (largePages ? "on large pages" : "as it was");
+        EXPECT_EQ(reader.said, "") << (threadCaching ? "thread-caching" : "the C library's");
     }
 }
 
