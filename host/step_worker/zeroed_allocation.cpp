@@ -114,14 +114,16 @@ bool host::worker::growHeapOnLargePages(std::size_t bytes) {
     const auto topAt = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)) - mallinfo2().keepcost; };
     const std::uintptr_t before = topAt();
     const std::size_t top = mallinfo2().keepcost;
-    if (top + 4096 >= kLargestFromHeap) return false;
     // The heap grows by a request past its top room and the top pad: a block one page larger than that room,
     // given back at once, leaves the new room free at the top, untouched but for the top's header. Through a
-    // volatile pointer: a block made and dropped unused may be left out by the compiler.
-    (void)mallopt(M_TOP_PAD, static_cast<int>(bytes));
-    void* volatile grown = malloc(top + 4096);
-    free(grown);
-    (void)mallopt(M_TOP_PAD, 128 << 10);
+    // volatile pointer: a block made and dropped unused may be left out by the compiler. A top that is too
+    // large for such a block is room enough as it is.
+    if (top + 4096 < kLargestFromHeap) {
+        (void)mallopt(M_TOP_PAD, static_cast<int>(bytes));
+        void* volatile grown = malloc(top + 4096);
+        free(grown);
+        (void)mallopt(M_TOP_PAD, 128 << 10);
+    }
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t from = (before + kLargePage) & ~(kLargePage - 1);
     if (end < from + kLargePage || madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE) != 0)
