@@ -24,6 +24,7 @@
 #include "hostapp/session_runner.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
+#include "platform/sys/memory.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/window_picture.h"
@@ -283,6 +284,8 @@ int hostcamMain(const std::vector<std::string>& args, std::ostream& out, std::os
         out << messageLine();   // what the import read otherwise than asked, a line each
         costs.mark("open");
     }
+    // The part is made: the rest of the run keeps no more of the heap than it uses (main.cpp).
+    plat::giveBackFreedRoom();
     PluginModule module;
     if (!module.load(pluginPath, error)) {
         err << "hostcam: " << error << '\n';

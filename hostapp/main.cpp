@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
             (void)host::worker::forkSpareReader();
             break;
         }
+    // Its own heap on large pages while the part opens: making a large assembly's solids fills tens of
+    // megabytes of it (hostcamMain gives the room back once the part is made).
+    (void)host::worker::growHeapOnLargePages(std::size_t{256} << 20);
     plat::returnLargeBuffersAtOnce();
     plat::shareFreedRoomAmongThreads();
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -35,7 +35,7 @@ bool canZeroAllocations();
 
 // The heap given `bytes` more room at once, which the system backs with large pages as they are first
 // touched, its top moved to the first large page's boundary; blocks up to 32 MB are taken from it and room
-// freed at its top is kept. Called before zeroAllocations, by a reader with one thread: a reading fills
+// freed at its top is kept. Called by a program with one thread (a reader before zeroAllocations): a reading fills
 // megabytes of heap, and each small page's first touch is a fault, some 10 to 50 us on a virtual machine,
 // where a large page costs about one such fault for 512 of them. False when the heap did not grow so.
 bool growHeapOnLargePages(std::size_t bytes);

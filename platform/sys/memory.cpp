@@ -14,4 +14,10 @@ void shareFreedRoomAmongThreads() {
     (void)mallopt(M_ARENA_MAX, 2);
 }
 
+void giveBackFreedRoom() {
+    // Not malloc_trim: the pages it gives back from below the top are faulted in again as they are reused
+    // (Create operations took 8 % longer on the main job's 10,000-hole plate).
+    (void)mallopt(M_TRIM_THRESHOLD, 128 << 10);   // the C library's default
+}
+
 }  // namespace plat
