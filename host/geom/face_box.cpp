@@ -961,18 +961,32 @@ bool meets(const UvBox& a, const UvBox& b) {
     return !(a.uMax < b.uMin || a.uMin > b.uMax || a.vMax < b.vMin || a.vMin > b.vMax);
 }
 
-// Whether a trim's piece may pass through the rectangle: an end of it (a point of the curve) inside, or its
-// hull meeting the rectangle still after `depth` halvings.
-bool mayCross(const PIECE& trim, const UvBox& r, int depth) {
+// Whether a trim's piece of n control points may pass through the rectangle: an end of it (a point of the
+// curve) inside, or its hull meeting the rectangle still after `depth` halvings. The halves are cut on the
+// stack: a search asks this of every piece it pops, down to thousands of halves a trim.
+bool mayCross(const HOMOGENEOUS* poles, std::size_t n, const UvBox& r, int depth) {
     const auto within = [&](const HOMOGENEOUS& h) {
         const double u = h.x / h.w, v = h.y / h.w;
         return u >= r.uMin && u <= r.uMax && v >= r.vMin && v <= r.vMax;
     };
-    if (within(trim.poles.front()) || within(trim.poles.back())) return true;
-    if (!meets(boxOf2d(trim), r)) return false;
+    if (within(poles[0]) || within(poles[n - 1])) return true;
+    UvBox b{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = poles[i].x / poles[i].w, v = poles[i].y / poles[i].w;
+        b.uMin = std::min(b.uMin, u), b.uMax = std::max(b.uMax, u);
+        b.vMin = std::min(b.vMin, v), b.vMax = std::max(b.vMax, v);
+    }
+    if (!meets(b, r)) return false;
     if (depth == 0) return true;
-    const auto [a, b] = halves(trim, true);
-    return mayCross(a, r, depth - 1) || mayCross(b, r, depth - 1);
+    HOMOGENEOUS row[kBezierPoles], left[kBezierPoles], right[kBezierPoles];
+    std::copy(poles, poles + n, row);
+    for (std::size_t level = 0; level < n; ++level) {
+        left[level] = row[0];
+        right[n - 1 - level] = row[n - 1 - level];
+        for (std::size_t i = 0; i + 1 < n - level; ++i) row[i] = 0.5 * (row[i] + row[i + 1]);
+    }
+    return mayCross(left, n, r, depth - 1) || mayCross(right, n, r, depth - 1);
 }
 
 // Whether a trim may pass through the rectangle of parameters, widened by a hair.
@@ -980,7 +994,8 @@ bool crossesTrims(const FacePieces& pieces, UvBox r) {
     const double hair = 1e-9 * (r.uMax - r.uMin + r.vMax - r.vMin) + 1e-12;
     r = {r.uMin - hair, r.uMax + hair, r.vMin - hair, r.vMax + hair};
     for (std::size_t i = 0; i < pieces.trims.size(); ++i)
-        if (meets(pieces.trimBoxes[i], r) && mayCross(pieces.trims[i], r, 16)) return true;
+        if (meets(pieces.trimBoxes[i], r) && mayCross(pieces.trims[i].poles.data(), pieces.trims[i].poles.size(), r, 16))
+            return true;
     return false;
 }
 
