@@ -401,8 +401,9 @@ bool hullClear(const COLUMN& c, const std::vector<Vec3>& points) {
     const gp_Ax2 frame(c.O, c.d);
     const gp_XYZ o = c.O.XYZ(), d = c.d.XYZ(), x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    std::vector<std::array<double, 2>> seen;
-    seen.reserve(points.size());
+    // Kept between calls: a search asks this of every piece it cuts.
+    thread_local std::vector<std::array<double, 2>> seen, hull;
+    seen.clear();
     for (const Vec3& p : points) {
         const gp_XYZ v = gp_XYZ(p[0], p[1], p[2]) - o;
         const double t = v.Dot(d);
@@ -416,7 +417,7 @@ bool hullClear(const COLUMN& c, const std::vector<Vec3>& points) {
     const auto turn = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& q) {
         return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);
     };
-    std::vector<std::array<double, 2>> hull(2 * seen.size());
+    hull.resize(2 * seen.size());
     std::size_t n = 0;
     for (std::size_t i = 0; i < seen.size(); ++i) {
         while (n >= 2 && turn(hull[n - 2], hull[n - 1], seen[i]) <= 0) --n;
