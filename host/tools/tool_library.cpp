@@ -221,8 +221,9 @@ std::string encodeToolLibrary(const std::vector<tp_tool>& tools) {
 
 namespace {
 
-// A library's tools as their last reading decoded them, kept with the bytes they came from: a run reads the
-// same libraries tool after tool, and a library of some hundred kilobytes is much cheaper to compare than to
+// A library's tools as their last reading decoded them or its last writing wrote them, kept with the bytes:
+// a run reads the same libraries tool after tool, and adds its made tools one at a time, each add a reading
+// and a writing of the whole library; a library of some hundred kilobytes is much cheaper to compare than to
 // decode.
 struct DECODED {
     std::vector<tp_tool> tools;
@@ -273,13 +274,31 @@ bool writeToolLibrary(const std::string& path, const std::vector<tp_tool>& tools
     std::set<std::int32_t> slots;
     for (std::size_t i = 0; i < tools.size(); ++i) {
         // Nothing the reader would leave out is written.
-        if (const std::string fault = toolFault(tools[i], slots); !fault.empty()) {
-            message = "The tool library " + path + " is not written: " + toolTold(i, toolName(tools[i]), fault) + ".";
+        const tp_tool& t = tools[i];
+        if (!std::memchr(t.name, 0, sizeof t.name) || !std::memchr(t.profilePath, 0, sizeof t.profilePath)) {
+            message = "The tool library " + path + " is not written: the name of tool " + std::to_string(i + 1) +
+                      " runs past its field.";
             return false;
         }
-        slots.insert(tools[i].slot);
+        if (const std::string fault = toolFault(t, slots); !fault.empty()) {
+            message = "The tool library " + path + " is not written: " + toolTold(i, toolName(t), fault) + ".";
+            return false;
+        }
+        slots.insert(t.slot);
     }
-    if (plat::writeFile(hostFile(path), encodeToolLibrary(tools))) return true;
+    // The reader takes every tool written, each as its image gives it: the next reading of these bytes, at the
+    // next tool added, is answered without decoding them.
+    const std::string bytes = encodeToolLibrary(tools);
+    if (plat::writeFile(hostFile(path), bytes)) {
+        DECODED written;
+        written.tools.reserve(tools.size());
+        for (const tp_tool& t : tools) {
+            const TP_TOOL_BYTES image = tpToolImage(t);
+            written.tools.push_back(tpToolFromImage(image.data(), image.size()));
+        }
+        g_keptDecodes.keep(hostFile(path), bytes, {}, written);
+        return true;
+    }
     message = "The tool library " + path + " cannot be written.";
     return false;
 }

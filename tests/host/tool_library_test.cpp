@@ -70,6 +70,12 @@ TEST_F(ToolLibraryFiles, ToolsWrittenReadBackInEveryByteWithTheirSlotsAndNumbers
     EXPECT_EQ(image((*tools)[1]), image(tap));
     EXPECT_EQ(image((*tools)[2]), image(mill));
     EXPECT_EQ((*tools)[2].reserved[7], 0x5A);
+    // The file itself, not only what the run kept of its writing, reads back so.
+    std::vector<tp_tool> decoded;
+    std::string why;
+    ASSERT_TRUE(host::tools::decodeToolLibrary(*plat::readFile(lib), decoded, why)) << why;
+    ASSERT_EQ(decoded.size(), 3u);
+    for (std::size_t i = 0; i < decoded.size(); ++i) EXPECT_EQ(image(decoded[i]), image((*tools)[i]));
 
     // A slot already in the library is not taken twice; mode 1 hands back the slot it gave.
     tp_tool again = sampleTool(3, 5, "DRILL 5");
@@ -236,6 +242,11 @@ TEST_F(ToolLibraryFiles, AToolTheReaderWouldLeaveOutIsNeverWritten) {
     EXPECT_EQ(plat::readFile(file).value_or(""), before);
     std::string message;
     EXPECT_FALSE(host::tools::writeToolLibrary(file, {good, good}, message)) << "a slot twice";
+    EXPECT_EQ(plat::readFile(file).value_or(""), before);
+    tp_tool unended = sampleTool(3, 5, "DRILL 5");
+    std::memset(unended.name, 'X', sizeof unended.name);
+    EXPECT_FALSE(host::tools::writeToolLibrary(file, {good, unended}, message));
+    EXPECT_NE(message.find("the name of tool 2 runs past its field"), std::string::npos) << message;
     EXPECT_EQ(plat::readFile(file).value_or(""), before);
 }
 
