@@ -904,15 +904,27 @@ UV faceParameters(const FacePieces& pieces, const gp_Pnt& world, UV near) {
     case GeomAbs_Torus: ElSLib::Parameters(pieces.surface.Torus(), p, uv.u, uv.v); break;
     default: return near;
     }
-    const auto turn = [](double value, double near, bool periodic, double period) {
-        return periodic && period > 0 ? value + period * std::round((near - value) / period) : value;
+    const auto turn = [](double value, double near, double period) {
+        return period > 0 ? value + period * std::round((near - value) / period) : value;
     };
-    uv.u = turn(uv.u, near.u, pieces.surface.IsUPeriodic(), pieces.surface.IsUPeriodic() ? pieces.surface.UPeriod() : 0);
-    uv.v = turn(uv.v, near.v, pieces.surface.IsVPeriodic(), pieces.surface.IsVPeriodic() ? pieces.surface.VPeriod() : 0);
+    const GeomAdaptor_Surface& s = pieces.surface;
+    uv.u = turn(uv.u, near.u, s.IsUPeriodic() ? s.UPeriod() : 0);
+    uv.v = turn(uv.v, near.v, s.IsVPeriodic() ? s.VPeriod() : 0);
     return uv;
 }
 
 gp_Pnt pointOf(const HOMOGENEOUS& h) { return {h.x / h.w, h.y / h.w, h.z / h.w}; }
+
+// The least and greatest corners of the box of a piece's control points.
+std::pair<Vec3, Vec3> polesBox(const PIECE& piece) {
+    Vec3 low{}, high{};
+    for (int k = 0; k < 3; ++k) {
+        low[k] = high[k] = coordinate(piece.poles[0], k);
+        for (const HOMOGENEOUS& h : piece.poles)
+            low[k] = std::min(low[k], coordinate(h, k)), high[k] = std::max(high[k], coordinate(h, k));
+    }
+    return {low, high};
+}
 
 // The piece's surface point at the middle of its parameters, by de Casteljau along both ways.
 gp_Pnt middleOf(const PIECE& piece) {
@@ -947,12 +959,14 @@ std::optional<UvBox> faceRectangle(const FacePieces& pieces, const PIECE& piece)
     return rect;
 }
 
-UvBox boxOf2d(const PIECE& p) {
+// The box of a plane curve's control points (x, y as u, v).
+UvBox boxOf2d(const HOMOGENEOUS* poles, std::size_t n) {
     UvBox b{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (const HOMOGENEOUS& h : p.poles) {
-        b.uMin = std::min(b.uMin, h.x / h.w), b.uMax = std::max(b.uMax, h.x / h.w);
-        b.vMin = std::min(b.vMin, h.y / h.w), b.vMax = std::max(b.vMax, h.y / h.w);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = poles[i].x / poles[i].w, v = poles[i].y / poles[i].w;
+        b.uMin = std::min(b.uMin, u), b.uMax = std::max(b.uMax, u);
+        b.vMin = std::min(b.vMin, v), b.vMax = std::max(b.vMax, v);
     }
     return b;
 }
@@ -970,14 +984,7 @@ bool mayCross(const HOMOGENEOUS* poles, std::size_t n, const UvBox& r, int depth
         return u >= r.uMin && u <= r.uMax && v >= r.vMin && v <= r.vMax;
     };
     if (within(poles[0]) || within(poles[n - 1])) return true;
-    UvBox b{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (std::size_t i = 0; i < n; ++i) {
-        const double u = poles[i].x / poles[i].w, v = poles[i].y / poles[i].w;
-        b.uMin = std::min(b.uMin, u), b.uMax = std::max(b.uMax, u);
-        b.vMin = std::min(b.vMin, v), b.vMax = std::max(b.vMax, v);
-    }
-    if (!meets(b, r)) return false;
+    if (!meets(boxOf2d(poles, n), r)) return false;
     if (depth == 0) return true;
     HOMOGENEOUS row[kBezierPoles], left[kBezierPoles], right[kBezierPoles];
     std::copy(poles, poles + n, row);
@@ -1028,7 +1035,7 @@ bool trimPieces(const TopoDS_Face& face, FacePieces& made) {
     for (const PIECE& p : made.trims) {
         for (const HOMOGENEOUS& h : p.poles)
             if (!(h.w > 0) || !std::isfinite(h.x / h.w) || !std::isfinite(h.y / h.w)) return false;
-        made.trimBoxes.push_back(boxOf2d(p));
+        made.trimBoxes.push_back(boxOf2d(p.poles.data(), p.poles.size()));
     }
     return true;
 }
@@ -1098,12 +1105,7 @@ std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBo
                 if (!(h.w > 0) || !std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z)) return nullptr;
         if (made->pieces.empty()) return nullptr;
         for (const PIECE& piece : made->pieces) {
-            Vec3 low{}, high{};
-            for (int k = 0; k < 3; ++k) {
-                low[k] = high[k] = coordinate(piece.poles[0], k);
-                for (const HOMOGENEOUS& h : piece.poles)
-                    low[k] = std::min(low[k], coordinate(h, k)), high[k] = std::max(high[k], coordinate(h, k));
-            }
+            const auto [low, high] = polesBox(piece);
             const Vec3 centre{(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
             made->balls.push_back(
                 {centre, 0.5 * std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) * (1 + 1e-12)});
@@ -1189,9 +1191,9 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
                 {pointOf(piece.poles[row]), {piece.u0, piece.v1}},
                 {pointOf(piece.poles[last - row]), {piece.u1, piece.v0}},
                 {pointOf(piece.poles[last]), {piece.u1, piece.v1}}};
-            for (const auto& [p, near] : samples) {
-                // Of a piece a trim crosses, the middle only is classified.
-                if (!whole && &p != &samples[0].first) break;
+            // Of a piece a trim crosses, the middle only is classified.
+            for (std::size_t i = 0; i < (whole ? std::size(samples) : 1); ++i) {
+                const auto& [p, near] = samples[i];
                 const std::optional<double> t = search.pointAt({p.X(), p.Y(), p.Z()});
                 if (!t || (found.first && *t >= *found.first)) continue;
                 if (whole || onFace(pieces.parameters == FacePieces::Parameters::Own ? near : faceParameters(pieces, p, near)))
@@ -1201,16 +1203,8 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
         }
         // A piece smaller than the precision whose hull keeps out of the column narrowed by it meets the
         // column's skin only, the tolerance's business; else it is left undecided.
-        double size = 0;
-        {
-            const std::vector<Vec3>& hull = hullOf(piece);
-            for (int k = 0; k < 3; ++k) {
-                double lo = hull[0][k], hi = hull[0][k];
-                for (const Vec3& h : hull) lo = std::min(lo, h[k]), hi = std::max(hi, h[k]);
-                size = std::max(size, hi - lo);
-            }
-        }
-        if (size < search.precision) {
+        const auto [low, high] = polesBox(piece);
+        if (std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]}) < search.precision) {
             if (search.hullFrom(hullOf(piece), search.precision)) found.undecided = std::min(found.undecided.value_or(item.from), item.from);
             continue;
         }

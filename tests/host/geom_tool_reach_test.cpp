@@ -91,7 +91,9 @@ TEST_P(ToolReach, AFaceTheKernelCannotMeasureIsNeverTakenAsClear) {
     }
     if (c.withoutKernel) {
         EXPECT_EQ(hit.solid, c.solid);
-        EXPECT_GE(hit.at, c.solid != 0 ? c.from - 1e-6 : hit.at);
+        if (c.solid != 0) {
+            EXPECT_GE(hit.at, c.from - 1e-6);
+        }
     }
 }
 
