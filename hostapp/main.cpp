@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
             break;
         }
     // Its own heap on large pages while the part opens: making a large assembly's solids fills tens of
-    // megabytes of it (hostcamMain gives the room back once the part is made).
+    // megabytes of it (hostcamMain gives the room back once the part is made). Before the mmap threshold is
+    // set: the grow raises it for a reader's large blocks, and hostcam's own large buffers go back at once.
     (void)host::worker::growHeapOnLargePages(std::size_t{256} << 20);
     plat::returnLargeBuffersAtOnce();
     plat::shareFreedRoomAmongThreads();
