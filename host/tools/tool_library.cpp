@@ -253,7 +253,7 @@ bool readToolLibrary(const std::string& path, std::vector<tp_tool>& out, std::st
     }
     std::string why;
     if (decodeToolLibrary(*bytes, out, why, &left)) {
-        g_keptDecodes.keep(file, *bytes, {}, DECODED{out, left});
+        g_keptDecodes.keep(file, std::move(*bytes), {}, DECODED{out, left});
         return true;
     }
     out.clear();
@@ -288,7 +288,7 @@ bool writeToolLibrary(const std::string& path, const std::vector<tp_tool>& tools
     }
     // The reader takes every tool written, each as its image gives it: the next reading of these bytes, at the
     // next tool added, is answered without decoding them.
-    const std::string bytes = encodeToolLibrary(tools);
+    std::string bytes = encodeToolLibrary(tools);
     if (plat::writeFile(hostFile(path), bytes)) {
         DECODED written;
         written.tools.reserve(tools.size());
@@ -296,7 +296,7 @@ bool writeToolLibrary(const std::string& path, const std::vector<tp_tool>& tools
             const TP_TOOL_BYTES image = tpToolImage(t);
             written.tools.push_back(tpToolFromImage(image.data(), image.size()));
         }
-        g_keptDecodes.keep(hostFile(path), bytes, {}, written);
+        g_keptDecodes.keep(hostFile(path), std::move(bytes), {}, std::move(written));
         return true;
     }
     message = "The tool library " + path + " cannot be written.";

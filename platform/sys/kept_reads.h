@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plat {
 
@@ -27,9 +28,17 @@ public:
     }
 
     void keep(const std::string& key, std::string_view bytes, std::string_view context, const T& value) {
+        keep(key, std::string(bytes), context, T(value));
+    }
+
+    // The bytes and the result moved in: a large file's kept copy costs no second buffer.
+    void keep(const std::string& key, std::string&& bytes, std::string_view context, T&& value) {
         std::lock_guard lock(mutex_);
         if (kept_.size() >= maxKept_ && !kept_.contains(key)) kept_.clear();
-        kept_[key] = ENTRY{std::string(bytes), std::string(context), value};
+        ENTRY& entry = kept_[key];
+        entry.bytes = std::move(bytes);
+        entry.context.assign(context);
+        entry.value = std::move(value);
     }
 
 private:

@@ -15,9 +15,9 @@ void returnLargeBuffersAtOnce();
 // megabytes behind that the rest of the process never reuses.
 void shareFreedRoomAmongThreads();
 
-// The heap's room freed at its top given back from now on, as by default: for a program that kept its heap's
-// top for a burst of allocation (on large pages), so that the room it kept does not stay in its memory for
-// the rest of its run. What lies freed below the top is left, and reused.
+// The heap's room freed at its top given back from now on, beyond a few megabytes: for a program that kept its
+// heap's top for a burst of allocation (on large pages), so that the room it kept does not stay in its memory
+// for the rest of its run. What lies freed below the top is left, and reused.
 void giveBackFreedRoom();
 
 }  // namespace plat
