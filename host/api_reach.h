@@ -35,6 +35,9 @@ struct column_hit {
 struct reach_solids;
 reach_solids* reach_solids_make();
 void reach_solids_free(reach_solids* solids);
+// What the last solids made have learnt let go, answers included, for one done asking for now whose next work
+// wants the room: the next made learns it again. One still held keeps its own.
+void reach_solids_forget();
 // 1 with the first material of any of the solids inside the column; 0 when the column holds none (or
 // `solids` or `column` is null, or the column has no length or radius). A boundary face that passes inside
 // the column is material in it; a column that no face enters is all inside a solid or all outside it, which

@@ -1045,6 +1045,12 @@ reach_solids* reach_solids_make() {
 
 void reach_solids_free(reach_solids* solids) { delete solids; }
 
+void reach_solids_forget() {
+    std::lock_guard lock(g_lastLock);
+    g_last.reset();
+    g_lastStanding = {};
+}
+
 int reach_first_material(reach_solids* solids, const tool_column* column, column_hit* hit) {
     if (!solids || !solids->state || !column) return 0;
     REACH_STATE* all = solids->state.get();

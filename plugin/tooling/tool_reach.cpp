@@ -151,4 +151,7 @@ void leaveOutBlockedHoles(std::vector<FULL_TOOLS_SEQ>& sequence) {
         b.hole->selected = 0;
         b.hole->selected2 = 0;
     }
+    // The operations are made next: they take the room of what the check learnt (some 10 MB on a part of
+    // 10,000 holes), which a later check learns again.
+    reach_solids_forget();
 }

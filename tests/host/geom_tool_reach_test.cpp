@@ -42,6 +42,10 @@ protected:
         host::newPart();
     }
     column_hit ask(const REACH_CASE& c) {
+        store(c);
+        return query(c);
+    }
+    void store(const REACH_CASE& c) {
         int n = 0;
         for (const BuiltPart& s : c.solids()) {
             EXPECT_TRUE(s.ok()) << s.error;
@@ -53,6 +57,8 @@ protected:
                 EXPECT_EQ(rewrite_ent(&e, 0), 1);
             }
         }
+    }
+    static column_hit query(const REACH_CASE& c) {
         tool_column column;
         std::copy(c.at.begin(), c.at.end(), column.axisPt);
         column.top = c.top;
@@ -68,6 +74,7 @@ protected:
     }
 };
 
+// Asked again once what was learnt is let go, the answer is the same.
 TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
     const REACH_CASE& c = GetParam();
     const column_hit hit = ask(c);
@@ -76,6 +83,10 @@ TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
         EXPECT_GE(hit.at, c.from - 1e-6);
         EXPECT_LE(hit.at, c.to + 1e-6);
     }
+    reach_solids_forget();
+    const column_hit again = query(c);
+    EXPECT_EQ(again.solid, hit.solid);
+    EXPECT_EQ(again.at, hit.at);
 }
 
 // Where the kernel cannot measure a face, the column is never taken as clear of it: what holds material still
