@@ -1088,11 +1088,16 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     }
     COLUMN_SOLIDS shapes;
     std::optional<column_hit> first;
-    // Solids met at one depth, to a millionth (touching, or their faces found by different means), are told
-    // by the first in the part, whichever face was asked first.
+    // Solids met at one depth (touching, or their faces found by different means) are told by the first in the
+    // part, whichever face was asked first: one depth to the precision of the pieces' search, whose depths
+    // lie up to a quarter of the tolerance below the first material, so that the answer does not follow the
+    // order the faces are asked in, which follows how the part lies.
+    const double tie = 0.25 * c.tol + 1e-6;
     const auto take = [&](const SOLID& s, double t) {
-        if (!first || t < first->at - 1e-6 || (t < first->at + 1e-6 && s.number < first->solid))
+        if (!first || t < first->at - tie || (t < first->at + tie && s.number < first->solid))
             first = column_hit{s.number, s.id, std::min(t, first ? first->at : t)};
+        else if (t < first->at)
+            first->at = t;
     };
     // The faces near the column, by the least t their boxes reach: once one holds material, a face that cannot
     // reach above it need not be asked.
@@ -1135,7 +1140,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         const std::size_t count = kernel ? left.size() : near.size();
         for (std::size_t i = 0; i < count; ++i) {
             const NEAR_FACE& f = kernel ? *left[i].face : near[i];
-            if (first && (f.lo >= first->at || first->at <= c.top)) break;
+            if (first && (f.lo >= first->at + tie || first->at <= c.top)) break;
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
@@ -1143,7 +1148,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             // the faces of a solid in the column that reach down past its first material need not go to the
             // kernel; asked again before the kernel only where material found since has cut it shorter.
             COLUMN above = c;
-            if (first) above.stop = std::min(c.stop, first->at);
+            if (first) above.stop = std::min(c.stop, first->at + tie);
             try {
                 bool undecided = false;
                 std::optional<double> found;
