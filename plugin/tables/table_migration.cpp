@@ -164,6 +164,24 @@ bool safetyCellsFit(CTabColsDesc& t) {
     return true;
 }
 
+// A row shorter than the table gets its missing cells empty, and the migration fills a cell after them: the list
+// column, added after every other, or the safety cell. The writer refuses such a row, which would stop the
+// migration half way through; false, with the row told as the writer tells it, when one would.
+bool rowsStayWhole(CTabColsDesc& t) {
+    if (t.formatVersion >= 5) return true;
+    const int before = t.formatVersion < 4 ? t.columnCount : hasSafetyColumn(t) ? safetyColumn(t) - 1 : 0;
+    if (before <= 0) return true;
+    if (t.readRows() < 0) return false;   // told by the reader
+    for (int r = 0; r < t.rowCount; ++r)
+        for (int c = 0; c < std::min<int>(before, t.columnCount); ++c)
+            if (t.cell(r, c).empty()) {
+                showTableMessage(kMsgTableNotWritten, rowsFilePath(t.path) + "\n" +
+                                                          damageText(kMsgRowNotWritten, std::to_string(r + 1)));
+                return false;
+            }
+    return true;
+}
+
 // An operation step: the change on every operation, then the new version.
 bool operationStep(CTabColsDesc& t, int version, const OperationChange& change, const ProcessLineCallback& hook = {}) {
     return changeProcesses(t, change, false, hook) && setVersion(t, version);
@@ -359,6 +377,6 @@ int updateTableVersion(CTabColsDesc& table) {
         int count = 0;
         if (table.readProcessChecked(name, ops.data(), &count, hook) == ProcessRead::refused) return 1;
     }
-    if (!safetyCellsFit(table)) return 1;
+    if (!safetyCellsFit(table) || !rowsStayWhole(table)) return 1;
     return migrate(table) ? 0 : 1;
 }

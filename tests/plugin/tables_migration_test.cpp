@@ -272,7 +272,8 @@ TEST_F(MigrationTest, AVersionNineteenTableMovesField26ToField47) {
 }
 
 // What the migration could not finish is found before anything is written: a process that does not read
-// whole, a pitch whose five-pitch safety depth is not a finite number.
+// whole, a pitch whose five-pitch safety depth is not a finite number, a row the writer would refuse once a
+// cell the migration fills follows its empty one.
 TEST_F(MigrationTest, ATableTheMigrationCouldNotFinishIsNotMigratedAtAll) {
     const std::string v2 = "[1 1] 4 1 2 0 0 10.0000 1 0 0 0 0.0000 1 0 1 0 -12.0000 0 0 0 30.0000 {Tap} 3 0 0.0000\r\n";
     const struct {
@@ -285,6 +286,11 @@ TEST_F(MigrationTest, ATableTheMigrationCouldNotFinishIsNotMigratedAtAll) {
          "M10x1.5 10 1.5 8.5 7.5 20\r\n", "An operation of its process 1 is cut short or holds a value that is not a number"},
         {"an absurd pitch", oldTable(2, 2, {"Thread", "D", "P", "Drill", "Length"}, v2),
          "M10x1.5 10 1.5 8.5 20\r\nM12 12 1e308 10.2 24\r\n", "Row 2 holds a value that is not a finite number"},
+        // The list column added after every other would follow the short row's empty cell.
+        {"a row short of a cell", oldTable(1, 2, {"Diameter", "Allowance", "Pilot", "Length"}, ""),
+         "1 0.04 0.5 12 \r\n21 0.84 10.5 \r\n", "Row 2 holds what a rows file cannot hold"},
+        {"a row short of its safety cell", oldTable(2, 4, {"Thread", "D", "P", "Drill", "Safety", "Length"}, v2),
+         "M10x1.5 10 1.5 8.5 7.5 20\r\nM12 12 1.75\r\n", "Row 2 holds what a rows file cannot hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
