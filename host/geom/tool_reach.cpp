@@ -1100,7 +1100,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             first->at = t;
     };
     // The faces near the column, by the least t their boxes reach: once one holds material, a face that cannot
-    // reach above it need not be asked.
+    // reach above it, to a tie's precision, need not be asked.
     struct NEAR_FACE {
         double lo;
         std::size_t solid;
@@ -1144,9 +1144,10 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
-            // Material below the first found changes nothing: a face is asked of the column cut there, so that
-            // the faces of a solid in the column that reach down past its first material need not go to the
-            // kernel; asked again before the kernel only where material found since has cut it shorter.
+            // Material below the first found (and a tie's precision) changes nothing: a face is asked of the
+            // column cut there, so that the faces of a solid in the column that reach down past its first
+            // material need not go to the kernel; asked again before the kernel only where material found since
+            // has cut it shorter.
             COLUMN above = c;
             if (first) above.stop = std::min(c.stop, first->at + tie);
             try {
