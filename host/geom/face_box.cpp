@@ -259,18 +259,29 @@ struct PIECE {
     double at(int i, int j, int k) const { return coordinate(poles[static_cast<std::size_t>(i * nv + j)], k); }
 };
 
+// A Bezier row of n control points cut at its middle by de Casteljau: the control points of its halves.
+void halveRow(const HOMOGENEOUS* poles, std::size_t n, HOMOGENEOUS* first, HOMOGENEOUS* second) {
+    HOMOGENEOUS row[kBezierPoles];
+    std::copy(poles, poles + n, row);
+    for (std::size_t level = 0; level < n; ++level) {
+        first[level] = row[0];
+        second[n - 1 - level] = row[n - 1 - level];
+        for (std::size_t i = 0; i + 1 < n - level; ++i) row[i] = 0.5 * (row[i] + row[i + 1]);
+    }
+}
+
 // The piece cut in halves along u (else v) by de Casteljau.
 std::pair<PIECE, PIECE> halves(const PIECE& piece, bool alongU) {
     std::pair<PIECE, PIECE> cut{piece, piece};
     const int n = alongU ? piece.nu : piece.nv, lines = alongU ? piece.nv : piece.nu;
-    HOMOGENEOUS row[kBezierPoles];
+    HOMOGENEOUS row[kBezierPoles], first[kBezierPoles], second[kBezierPoles];
     for (int line = 0; line < lines; ++line) {
         auto index = [&](int i) { return static_cast<std::size_t>(alongU ? i * piece.nv + line : line * piece.nv + i); };
         for (int i = 0; i < n; ++i) row[i] = piece.poles[index(i)];
-        for (int level = 0; level < n; ++level) {
-            cut.first.poles[index(level)] = row[0];
-            cut.second.poles[index(n - 1 - level)] = row[n - 1 - level];
-            for (int i = 0; i + 1 < n - level; ++i) row[i] = 0.5 * (row[i] + row[i + 1]);
+        halveRow(row, static_cast<std::size_t>(n), first, second);
+        for (int i = 0; i < n; ++i) {
+            cut.first.poles[index(i)] = first[i];
+            cut.second.poles[index(i)] = second[i];
         }
     }
     if (alongU) cut.first.u1 = cut.second.u0 = 0.5 * (piece.u0 + piece.u1);
@@ -986,13 +997,8 @@ bool mayCross(const HOMOGENEOUS* poles, std::size_t n, const UvBox& r, int depth
     if (within(poles[0]) || within(poles[n - 1])) return true;
     if (!meets(boxOf2d(poles, n), r)) return false;
     if (depth == 0) return true;
-    HOMOGENEOUS row[kBezierPoles], left[kBezierPoles], right[kBezierPoles];
-    std::copy(poles, poles + n, row);
-    for (std::size_t level = 0; level < n; ++level) {
-        left[level] = row[0];
-        right[n - 1 - level] = row[n - 1 - level];
-        for (std::size_t i = 0; i + 1 < n - level; ++i) row[i] = 0.5 * (row[i] + row[i + 1]);
-    }
+    HOMOGENEOUS left[kBezierPoles], right[kBezierPoles];
+    halveRow(poles, n, left, right);
     return mayCross(left, n, r, depth - 1) || mayCross(right, n, r, depth - 1);
 }
 

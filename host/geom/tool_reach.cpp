@@ -1051,6 +1051,11 @@ void reach_solids_forget() {
     g_lastStanding = {};
 }
 
+std::size_t host::reachAnswersKept() {
+    std::lock_guard lock(g_lastLock);
+    return g_last ? g_last->answers.size() : 0;
+}
+
 int reach_first_material(reach_solids* solids, const tool_column* column, column_hit* hit) {
     if (!solids || !solids->state || !column) return 0;
     REACH_STATE* all = solids->state.get();
@@ -1094,10 +1099,15 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     // order the faces are asked in, which follows how the part lies.
     const double tie = 0.25 * c.tol + 1e-6;
     const auto take = [&](const SOLID& s, double t) {
-        if (!first || t < first->at - tie || (t < first->at + tie && s.number < first->solid))
-            first = column_hit{s.number, s.id, std::min(t, first ? first->at : t)};
-        else if (t < first->at)
-            first->at = t;
+        if (!first) {
+            first = column_hit{s.number, s.id, t};
+            return;
+        }
+        if (t < first->at - tie || (t < first->at + tie && s.number < first->solid)) {
+            first->solid = s.number;
+            first->solidId = s.id;
+        }
+        first->at = std::min(first->at, t);
     };
     // The faces near the column, by the least t their boxes reach: once one holds material, a face that cannot
     // reach above it, to a tie's precision, need not be asked.

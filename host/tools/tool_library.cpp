@@ -275,11 +275,6 @@ bool writeToolLibrary(const std::string& path, const std::vector<tp_tool>& tools
     for (std::size_t i = 0; i < tools.size(); ++i) {
         // Nothing the reader would leave out is written.
         const tp_tool& t = tools[i];
-        if (!std::memchr(t.name, 0, sizeof t.name) || !std::memchr(t.profilePath, 0, sizeof t.profilePath)) {
-            message = "The tool library " + path + " is not written: the name of tool " + std::to_string(i + 1) +
-                      " runs past its field.";
-            return false;
-        }
         if (const std::string fault = toolFault(t, slots); !fault.empty()) {
             message = "The tool library " + path + " is not written: " + toolTold(i, toolName(t), fault) + ".";
             return false;

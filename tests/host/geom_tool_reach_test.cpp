@@ -74,7 +74,7 @@ protected:
     }
 };
 
-// Asked again once what was learnt is let go, the answer is the same.
+// Asked again once what was learnt is let go (no answer kept), the answer is the same.
 TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
     const REACH_CASE& c = GetParam();
     const column_hit hit = ask(c);
@@ -83,7 +83,9 @@ TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
         EXPECT_GE(hit.at, c.from - 1e-6);
         EXPECT_LE(hit.at, c.to + 1e-6);
     }
+    EXPECT_GE(host::reachAnswersKept(), 1u);
     reach_solids_forget();
+    EXPECT_EQ(host::reachAnswersKept(), 0u);
     const column_hit again = query(c);
     EXPECT_EQ(again.solid, hit.solid);
     EXPECT_EQ(again.at, hit.at);

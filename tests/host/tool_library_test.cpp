@@ -245,8 +245,10 @@ TEST_F(ToolLibraryFiles, AToolTheReaderWouldLeaveOutIsNeverWritten) {
     EXPECT_EQ(plat::readFile(file).value_or(""), before);
     tp_tool unended = sampleTool(3, 5, "DRILL 5");
     std::memset(unended.name, 'X', sizeof unended.name);
+    unended.slot = good.slot + 1;
     EXPECT_FALSE(host::tools::writeToolLibrary(file, {good, unended}, message));
-    EXPECT_NE(message.find("the name of tool 2 runs past its field"), std::string::npos) << message;
+    EXPECT_NE(message.find("tool 2 ("), std::string::npos) << message;
+    EXPECT_NE(message.find("its name runs past its field"), std::string::npos) << message;
     EXPECT_EQ(plat::readFile(file).value_or(""), before);
 }
 
