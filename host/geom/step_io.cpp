@@ -172,30 +172,30 @@ StepImport importStep(const std::string& path, const StepImportOptions& options)
     const std::size_t maxOutput = static_cast<std::size_t>(memoryMb) << 20;
     // One reader answers a burst of imports: its start costs more than reading a small file. A file that
     // fails in a reader that read others is tried once more in a fresh one.
-    StepReply reply;
     ProcessRun run;
+    StepReply reply;   // its bodies view `run`'s output
     bool parsed = false;
     const unsigned faults = (options.failNamesAndColours ? kReaderFailNamesAndColours : 0u) |
                             (options.crashNamesAndColours ? kReaderCrashNamesAndColours : 0u) |
                             (options.skipPreScan ? kReaderSkipPreScan : 0u);
     for (bool fresh : {false, true}) {
+        reply = StepReply{};
         run = askStepReader(path, memoryMb, options.memoryLimitMb > 0, fresh, faults, seconds, maxOutput,
                             [&progress] { return progress.at(0); });
-        reply = StepReply{};
         parsed = run.failure.empty() && parseStepReply(run.output, reply);
         if (!run.reused || run.stopped || (parsed && reply.error.empty())) break;
     }
     // A reader that crashed (in the kernel's reading of colours, names or layers, where a malformed style
     // brings it down) is asked once more for the solids alone.
     if (!run.failure.empty() && !run.stopped) {
-        const ProcessRun plain = askStepReader(path, memoryMb, options.memoryLimitMb > 0, true, faults | kReaderPlain,
-                                               seconds, maxOutput);
+        ProcessRun plain = askStepReader(path, memoryMb, options.memoryLimitMb > 0, true, faults | kReaderPlain,
+                                         seconds, maxOutput);
         StepReply solidsAlone;
         if (plain.failure.empty() && parseStepReply(plain.output, solidsAlone) && solidsAlone.error.empty()) {
             solidsAlone.warnings.insert(solidsAlone.warnings.begin(), "names and colours could not be read (" +
                                                                           run.failure +
                                                                           "); the solids are read without them");
-            run = plain;
+            run = std::move(plain);   // its bytes, which the bodies view, move with it
             reply = std::move(solidsAlone);
             parsed = true;
         }

@@ -31,10 +31,16 @@ public:
         s_.remove_prefix(static_cast<std::size_t>(next - s_.data()) + 1);
         return true;
     }
-    bool bytes(std::size_t n, std::string& out) {
+    bool bytes(std::size_t n, std::string_view& out) {
         if (n > s_.size()) return false;
-        out.assign(s_.substr(0, n));
+        out = s_.substr(0, n);
         s_.remove_prefix(n);
+        return true;
+    }
+    bool bytes(std::size_t n, std::string& out) {
+        std::string_view view;
+        if (!bytes(n, view)) return false;
+        out.assign(view);
         return true;
     }
     bool empty() const { return s_.empty(); }

@@ -25,7 +25,7 @@ namespace host {
 struct StepReplyBody {
     std::string name;
     int colour = -1;
-    std::string brep;
+    std::string_view brep;   // in the reply's bytes, megabytes of them: not copied
     std::vector<int> faceColours;
     std::vector<Box3> faceBoxes;   // one for each face colour
 };
@@ -36,7 +36,8 @@ struct StepReply {
     std::string error;   // the reader's own "X" text
 };
 
-// False when the reply is not whole or not of this form; `out` then holds what was read before.
+// False when the reply is not whole or not of this form; `out` then holds what was read before. The bodies'
+// `brep` are views into `reply`, which must outlive them.
 [[nodiscard]] bool parseStepReply(std::string_view reply, StepReply& out);
 
 // The reader's answer to a part file's geometry texts (step_process.h, kReaderGeometry):

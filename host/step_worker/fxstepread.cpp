@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     host::worker::quietKernel();
     if (serving) host::worker::serveRequests(STDIN_FILENO, STDOUT_FILENO);
     // Straight out: the kernel's tables need no tearing down, and a leak check of them says nothing.
-    const std::string reply = host::worker::stepFileReply(path, injectFault);
+    host::worker::ReadLeftovers kept;
+    const std::string reply = host::worker::stepFileReply(path, injectFault, true, true, &kept);
     std::_Exit(std::fwrite(reply.data(), 1, reply.size(), stdout) == reply.size() && std::fflush(stdout) == 0 ? 0 : 1);
 }

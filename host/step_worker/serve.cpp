@@ -81,11 +81,15 @@ void limitMemory(long megabytes) {
 }
 
 void serveRequests(int in, int out) {
+    // What the last file's reading made is let go when the next request comes, not before the reply: the host
+    // makes its solids meanwhile, and a reader ended with the host never pays it.
+    ReadLeftovers last;
     for (;;) {
         unsigned flags = 0;
         std::size_t length = 0;
         if (!readHeader(in, flags, length) || length == 0 || length > ((flags & kGeometry) ? kMaxGeometry : 65536))
             std::_Exit(0);
+        last.clear();
         std::string payload(length, '\0');
         if (!readAll(in, payload.data(), length)) std::_Exit(0);
         if (flags & kMemoryLimit) {   // no answer
@@ -103,7 +107,8 @@ void serveRequests(int in, int out) {
             (void)cacheAllocations();
         const std::string reply = (flags & kGeometry) ? geometryReply(payload)
                                                        : stepFileReply(payload.c_str(), (flags & kFailNamesAndColours) != 0,
-                                                                       (flags & kPlain) == 0, (flags & kSkipPreScan) == 0);
+                                                                       (flags & kPlain) == 0, (flags & kSkipPreScan) == 0,
+                                                                       &last);
         // The length and the reply apart: a reply of megabytes is not copied to put its length before it.
         if (!writeAll(out, std::to_string(reply.size()) + '\n') || !writeAll(out, reply)) std::_Exit(1);
     }

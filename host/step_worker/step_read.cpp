@@ -144,6 +144,7 @@ struct Body {
 struct Reply {
     std::vector<Body> bodies;
     std::vector<std::string> warnings;
+    ReadLeftovers made;   // the kernel's document and reader the bodies came from
 };
 
 // The kernel keeps colours in linear RGB and takes a file's as the sRGB values that every system writes:
@@ -803,9 +804,15 @@ void leaveAsideUnsoundStyles(XSControl_Reader& reader, Reply& reply) {
 // `refusal` says why the file is not read at all.
 std::string readWithNamesAndColours(const char* path, bool injectFault, bool preScanRefuses, Reply& reply,
                                     std::string& refusal) {
-    try {
+    // Members go in reverse: the reader before the document it filled.
+    struct XdeReading {
         host::XdeDocument xde;
         STEPCAFControl_Reader reader;
+    };
+    try {
+        const auto reading = std::make_shared<XdeReading>();
+        host::XdeDocument& xde = reading->xde;
+        STEPCAFControl_Reader& reader = reading->reader;
         readNamesAndColoursOnly(reader);
         std::vector<StepPreScan::Unreadable> unset;
         refusal = loadModel(reader.ChangeReader(), path, preScanRefuses, reply, unset);
@@ -823,6 +830,7 @@ std::string readWithNamesAndColours(const char* path, bool injectFault, bool pre
             TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(free.Value(i));
             if (!shape.IsNull()) addBodies(shape, nameOf(free.Value(i)), &colours, reply);
         }
+        reply.made.push_back(reading);
     } catch (const Standard_Failure& e) {
         reply.bodies.clear();
         return e.GetMessageString();
@@ -837,7 +845,9 @@ std::string readWithNamesAndColours(const char* path, bool injectFault, bool pre
 // "" when read, else why not.
 std::string readPlain(const char* path, bool preScanRefuses, Reply& reply) {
     try {
-        STEPControl_Reader reader;
+        const auto kept = std::make_shared<STEPControl_Reader>();
+        STEPControl_Reader& reader = *kept;
+        reply.made.push_back(kept);
         std::vector<StepPreScan::Unreadable> unset;
         if (const std::string unread = loadModel(reader, path, preScanRefuses, reply, unset); !unread.empty())
             return unread;
@@ -938,7 +948,7 @@ std::string replyOf(const Reply& reply, const std::string& error) {
                 faceBoxes = faceBoxesOf(b.shape);
             } catch (const Standard_Failure& e) {
                 // A face the kernel cannot box fails the import, as it did when the host boxed it.
-                return replyOf({{}, reply.warnings}, std::string("the STEP reader failed: ") + e.GetMessageString());
+                return replyOf({{}, reply.warnings, {}}, std::string("the STEP reader failed: ") + e.GetMessageString());
             }
             out.put("S " + std::to_string(b.name.size()) + ' ' + std::to_string(b.colour) + ' ' +
                     std::to_string(brep.size()) + ' ' + std::to_string(b.faceColours.size()) + '\n');
@@ -961,16 +971,26 @@ std::string replyOf(const Reply& reply, const std::string& error) {
 
 void quietKernel() { Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream)); }
 
-std::string stepFileReply(const char* path, bool injectFault, bool namesAndColours, bool preScanRefuses) {
+std::string stepFileReply(const char* path, bool injectFault, bool namesAndColours, bool preScanRefuses,
+                          ReadLeftovers* leftovers) {
     Reply reply;
-    if (!namesAndColours) return replyOf(reply, readPlain(path, preScanRefuses, reply));
+    // The solids and what made them go to `leftovers` once the reply is written.
+    const auto answer = [&](const std::string& error) {
+        std::string text = replyOf(reply, error);
+        if (leftovers) {
+            leftovers->push_back(std::make_shared<std::vector<Body>>(std::move(reply.bodies)));
+            for (std::shared_ptr<void>& made : reply.made) leftovers->push_back(std::move(made));
+        }
+        return text;
+    };
+    if (!namesAndColours) return answer(readPlain(path, preScanRefuses, reply));
     std::string refusal;
     const std::string why = readWithNamesAndColours(path, injectFault, preScanRefuses, reply, refusal);
-    if (why.empty()) return replyOf(reply, {});
-    if (!refusal.empty()) return replyOf(reply, refusal);
+    if (why.empty()) return answer({});
+    if (!refusal.empty()) return answer(refusal);
     reply.warnings.push_back("names and colours could not be read (" + why + "); the solids are read without them");
     const std::string error = readPlain(path, preScanRefuses, reply);
-    return replyOf(reply, error);
+    return answer(error);
 }
 
 // Each text made as the host makes it when it opens the part, so that a text whose making would not end,

@@ -3,19 +3,27 @@
 // fxstepread runs it under its limits; the fuzz target runs the same code in-process.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host::worker {
 
 // Keeps the kernel's translators off the console (the process's standard output carries the replies).
 void quietKernel();
 
+// What a reading made and its reply no longer needs: the solids, the kernel's document and its reader.
+// Letting them go is a tenth of a large file's reading, which the host need not wait for.
+using ReadLeftovers = std::vector<std::shared_ptr<void>>;
+
 // The reply for one STEP file; `injectFault` fails the transfer with names and colours (tests). Without
 // `namesAndColours` only the plain transfer runs (the host asks so after a reader crashed in the other).
 // What the pre-scan (host/geom/step_scan.h) finds refuses the file before the kernel reads it, but without
-// `preScanRefuses` (tests: the kernel meets it).
-std::string stepFileReply(const char* path, bool injectFault, bool namesAndColours = true, bool preScanRefuses = true);
+// `preScanRefuses` (tests: the kernel meets it). With `leftovers`, what the reading made is handed there
+// instead of let go before the reply is returned.
+std::string stepFileReply(const char* path, bool injectFault, bool namesAndColours = true, bool preScanRefuses = true,
+                          ReadLeftovers* leftovers = nullptr);
 
 // The reply to the geometry texts of a part file (host/geom/step_process.h: kReaderGeometry).
 std::string geometryReply(std::string_view payload);

@@ -3,6 +3,7 @@
 // message instead of crashing or hanging the host; a folder, a failed names-and-colours transfer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "host/geom/step_io.h"
 #include "host/geom/step_reply.h"
 #include "host/geom/step_scan.h"
+#include "host/step_worker/step_read.h"
 #include "host/state.h"
 #include "platform/sys/files.h"
 #include "platform/ui/driver.h"
@@ -665,6 +667,24 @@ TEST(StepReply, IsReadOnlyWhole) {
          }) {
         StepReply refused;
         EXPECT_FALSE(parseStepReply(bad, refused)) << bad;
+    }
+}
+
+// The reader answers before it lets go of what a file's reading made (it does so at its next request): the
+// reply is the same whichever way the file is read, and what is handed over is all that is let go later.
+TEST(StepReaderReply, IsTheSameWhenWhatTheReadingMadeIsLetGoAfterIt) {
+    const std::string boss = std::string(FX_SOURCE_DIR) + "/data/examples/boss_part.step";
+    struct ROW {
+        const char* what;
+        bool injectFault, namesAndColours;
+    } rows[] = {{"names and colours", false, true}, {"solids alone", false, false}, {"names and colours failing", true, true}};
+    for (const ROW& row : rows) {
+        host::worker::ReadLeftovers kept;
+        const std::string reply = host::worker::stepFileReply(boss.c_str(), row.injectFault, row.namesAndColours, true, &kept);
+        EXPECT_EQ(reply, host::worker::stepFileReply(boss.c_str(), row.injectFault, row.namesAndColours)) << row.what;
+        EXPECT_NE(reply.find("\nS "), std::string::npos) << row.what;
+        EXPECT_FALSE(kept.empty()) << row.what;
+        EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const auto& made) { return made != nullptr; })) << row.what;
     }
 }
 
