@@ -14,7 +14,7 @@ namespace host::worker {
 void quietKernel();
 
 // What a reading made and its reply no longer needs: the solids, the kernel's document and its reader.
-// Letting them go is a tenth of a large file's reading, which the host need not wait for.
+// Letting them go takes time that the host, waiting for the reply, need not wait for.
 using ReadLeftovers = std::vector<std::shared_ptr<void>>;
 
 // The reply for one STEP file; `injectFault` fails the transfer with names and colours (tests). Without
