@@ -254,7 +254,7 @@ int hostcamMain(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::string pluginPath = opts->plugin.empty() ? defaultPluginPath() : opts->plugin;
     RunFiles runFiles(*opts, pluginPath);
     const std::vector<NamedFile> files = runFiles.files();
-    if (const std::string conflict = runFiles.conflict(); !conflict.empty()) {
+    if (const std::string conflict = runFiles.conflict(files); !conflict.empty()) {
         err << "hostcam: " << conflict << '\n';
         return 2;
     }

@@ -164,8 +164,7 @@ std::vector<NamedFile> RunFiles::files() const {
     return filesWith({"--save", "the file that --save writes", options_.save, NamedFile::PartSaved}, partPath);
 }
 
-std::string RunFiles::conflict() const {
-    const std::vector<NamedFile> files = this->files();
+std::string RunFiles::conflict(const std::vector<NamedFile>& files) const {
     const fs::path pictureDir = picturesOf(options_);
     for (std::size_t i = 0; i < files.size(); ++i)
         if (std::string why = conflictOf(files, i, pictureDir); !why.empty()) return why;

@@ -59,8 +59,9 @@ public:
     // the module, and the drilling list and the machining-time report that the plug-in writes beside the
     // part (named after the part's file as it is now: a part left unnamed lies in the host's folder).
     std::vector<NamedFile> files() const;
-    // Why the run cannot write what its options name, "" when it can (asked before the part is opened).
-    std::string conflict() const;
+    // Why the run cannot write what its options name, "" when it can (asked before the part is opened), of
+    // the run's `files()`.
+    std::string conflict(const std::vector<NamedFile>& files) const;
     // The session's `open` at script line `line` read `path`: no save replaces it, unless both are part files.
     void opened(const std::string& path, int line);
     // Why the session's `save` cannot write the part as `path`, "" when it can: as the refusal of `--save`
