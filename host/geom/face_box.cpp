@@ -1145,10 +1145,16 @@ bool halveAlongU(const PIECE& piece) {
 }  // namespace
 
 FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
+    // A point in the face's parameters whose side of the trims is known.
+    struct CLASSIFIED {
+        UV uv;
+        bool onFace;
+    };
     struct PENDING {
         double from;
         PIECE piece;
         bool onFace;   // wholly on the face: no trim crosses it (its halves inherit it)
+        std::optional<CLASSIFIED> known;   // a point of it or of the piece it was cut from
     };
     const auto later = [](const PENDING& a, const PENDING& b) { return a.from > b.from; };
     std::vector<PENDING> heap;
@@ -1158,18 +1164,28 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
         for (const HOMOGENEOUS& h : piece.poles) points.push_back({h.x / h.w, h.y / h.w, h.z / h.w});
         return points;
     };
-    const auto push = [&](PIECE&& piece, bool onFace) {
+    const auto push = [&](PIECE&& piece, bool onFace, const std::optional<CLASSIFIED>& known) {
         if (const std::optional<double> from = search.hullFrom(hullOf(piece), 0)) {
-            heap.push_back({*from, std::move(piece), onFace});
+            heap.push_back({*from, std::move(piece), onFace, known});
             std::push_heap(heap.begin(), heap.end(), later);
         }
     };
     // Most of a face's pieces lie far from the column: a ball about each keeps them out before their hulls.
     for (std::size_t i = 0; i < pieces.pieces.size(); ++i)
-        if (!search.ballClear(pieces.balls[i].first, pieces.balls[i].second)) push(PIECE(pieces.pieces[i]), false);
+        if (!search.ballClear(pieces.balls[i].first, pieces.balls[i].second)) push(PIECE(pieces.pieces[i]), false, {});
     FirstEntry found;
     const auto better = [&](double from) { return !found.first || from < *found.first - search.precision; };
     const auto onFace = [&](UV uv) { return search.onFace(uv); };
+    // A point no trim passes between it and a classified one lies on the same side: the classifier, dear on a
+    // face of long trims, is asked only where a trim may pass.
+    const auto sideOf = [&](UV uv, const std::optional<CLASSIFIED>& known) {
+        if (known && pieces.trimsKnown) {
+            const UvBox between{std::min(uv.u, known->uv.u), std::max(uv.u, known->uv.u), std::min(uv.v, known->uv.v),
+                                std::max(uv.v, known->uv.v)};
+            if (!crossesTrims(pieces, between)) return known->onFace;
+        }
+        return onFace(uv);
+    };
     // Without the face's parameters nothing is met, and a piece that keeps coming in is halved only as long as
     // clearing it may take.
     const int mostCuts =
@@ -1183,9 +1199,10 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
         // A piece no trim crosses lies wholly on the face or wholly off it, as a corner does: the face's
         // classifier, far dearer than a piece, is asked once for it and never for its halves.
         bool whole = item.onFace;
+        std::optional<CLASSIFIED> known = item.known;
         if (!whole && pieces.trimsKnown)
             if (const std::optional<UvBox> rect = faceRectangle(pieces, piece); rect && !crossesTrims(pieces, *rect)) {
-                if (!onFace(UV{rect->uMin, rect->vMin})) continue;
+                if (!sideOf(UV{rect->uMin, rect->vMin}, known)) continue;
                 whole = true;
             }
         // The piece's corners and middle are points of the surface: in the column and on the face, material.
@@ -1202,8 +1219,14 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
                 const auto& [p, near] = samples[i];
                 const std::optional<double> t = search.pointAt({p.X(), p.Y(), p.Z()});
                 if (!t || (found.first && *t >= *found.first)) continue;
-                if (whole || onFace(pieces.parameters == FacePieces::Parameters::Own ? near : faceParameters(pieces, p, near)))
+                if (whole) {
                     found.first = *t;
+                    continue;
+                }
+                const UV uv = pieces.parameters == FacePieces::Parameters::Own ? near : faceParameters(pieces, p, near);
+                const bool on = sideOf(uv, known);
+                known = CLASSIFIED{uv, on};
+                if (on) found.first = *t;
             }
             if (!better(item.from)) continue;
         }
@@ -1219,8 +1242,8 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
             break;
         }
         auto [a, b] = halves(piece, halveAlongU(piece));
-        push(std::move(a), whole);
-        push(std::move(b), whole);
+        push(std::move(a), whole, known);
+        push(std::move(b), whole, known);
     }
     return found;
 }
