@@ -2,9 +2,9 @@
 // benchmark part as CAD systems make them (cad_part.h), again with a description unset as some systems write
 // every file, on every example part and on every real part of tests/data/parts: each
 // a process of its own from its start, ours hostcam's open to the plug-in's first call (its --costs, the STEP
-// reader counted), taken in turn three times. The first run and the least of the three, in CPU of every
-// thread and process and in clock time from the spawn, and their ratios, are printed last, with the worst
-// ratio of the least CPU. On a machine others share, the CPU ratios are the ones to read; the clock's are
+// reader counted), taken in turn seven times: on a virtual machine one run in three may be some tenth slower
+// than the rest. The first run and the least of the seven, in CPU of every thread and process and in clock
+// time from the spawn, and their ratios, are printed last, with the worst ratio of the least CPU. On a machine others share, the CPU ratios are the ones to read; the clock's are
 // steady on one core of an idle machine (taskset -c 2).
 #include <benchmark/benchmark.h>
 
@@ -123,7 +123,7 @@ void BM_StepOpenAgainstKernel(benchmark::State& state) {
     for (auto _ : state) {
         g_opens.clear();
         for (const auto& [name, path] : parts) g_opens.push_back({name, "", {}, {}});
-        constexpr int kRounds = 3;
+        constexpr int kRounds = 7;
         for (int round = 0; round < kRounds; ++round)
             for (std::size_t i = 0; i < parts.size(); ++i) {
                 PART_OPEN& part = g_opens[i];
@@ -147,7 +147,7 @@ BENCHMARK(BM_StepOpenAgainstKernel)->Unit(benchmark::kSecond)->Iterations(1);
 void printStepOpenSummary() {
     if (g_opens.empty()) return;
     std::printf("\nSTEP open to the plug-in's first call against the kernel's own read with names and colours, each a "
-                "process of its own (seconds; first run, least of three):\n");
+                "process of its own (seconds; first run, least of seven):\n");
     std::printf("  %-36s %17s %17s %13s %17s %17s %13s\n", "part", "kernel CPU", "open CPU", "ratio", "kernel clock",
                 "open clock", "ratio");
     const PART_OPEN* worst = nullptr;
@@ -164,6 +164,6 @@ void printStepOpenSummary() {
                     p.ours.least.wall / p.kernel.least.wall);
     }
     if (worst)
-        std::printf("  worst CPU ratio, least of three: %.2f (%s)\n", worst->ours.least.cpu / worst->kernel.least.cpu,
+        std::printf("  worst CPU ratio, least of seven: %.2f (%s)\n", worst->ours.least.cpu / worst->kernel.least.cpu,
                     worst->name.c_str());
 }
