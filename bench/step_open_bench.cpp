@@ -4,8 +4,9 @@
 // a process of its own from its start, ours hostcam's open to the plug-in's first call (its --costs, the STEP
 // reader counted), taken in turn seven times: on a virtual machine one run in three may be some tenth slower
 // than the rest. The first run and the least of the seven, in CPU of every thread and process and in clock
-// time from the spawn, and their ratios, are printed last, with the worst ratio of the least CPU. On a machine others share, the CPU ratios are the ones to read; the clock's are
-// steady on one core of an idle machine (taskset -c 2).
+// time from the spawn, and their ratios, are printed last, with the worst ratio of the least CPU. On a
+// machine others share, the CPU ratios are the ones to read; the clock's are steady on one core of an idle
+// machine (taskset -c 2).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
