@@ -19,6 +19,7 @@
 #include "plugin/tables/host_op_defaults.h"
 #include "plugin/base/number_text.h"
 #include "plugin/model/tab_cols_desc.h"
+#include "plugin/services/tables.h"
 #include "plugin/tables/table_text.h"
 
 namespace {
@@ -150,35 +151,33 @@ bool setSafetyValues(CTabColsDesc& t) {
     });
 }
 
-// The rows a migration will rewrite must read back: a safety cell out of a row's range (five pitches of an
-// absurd pitch) would leave them unreadable half way through. False, with the row told, when one would.
-bool safetyCellsFit(CTabColsDesc& t) {
-    if (t.formatVersion >= 5 || !hasSafetyColumn(t)) return true;
+// The rows a migration rewrites must be written whole and read back, or it would stop half way through, the
+// table rewritten to a later version and its rows refused: a safety cell out of a row's range (five pitches of
+// an absurd pitch), or a row shorter than the table, whose missing cells are empty, where the migration fills a
+// cell after them (the list column, added after every other, or the safety cell), which the writer refuses.
+// The rows are read once; false, with the first such row told as the reader or the writer tells it.
+bool rowsMigrateWhole(CTabColsDesc& t) {
+    if (t.formatVersion >= 5) return true;
+    const bool safety = hasSafetyColumn(t);
+    const int filledFrom = t.formatVersion < 4 ? t.columnCount : safety ? safetyColumn(t) - 1 : 0;
+    if (!safety && filledFrom <= 0) return true;
     if (t.readRows() < 0) return false;   // told by the reader; the first step on the rows would stop anyway
-    for (int r = 0; r < t.rowCount; ++r) {
+    for (int r = 0; safety && r < t.rowCount; ++r) {
         if (isFiniteNumberToken(safetyCell(t, r), kMaxCellValue)) continue;
         const std::string rows = rowsFilePath(t.path);
         showTableDamage(rows, plat::readFile(rows).value_or(""), damageText(kMsgRowNumber, std::to_string(r + 1)));
         return false;
     }
-    return true;
-}
-
-// A row shorter than the table gets its missing cells empty, and the migration fills a cell after them: the list
-// column, added after every other, or the safety cell. The writer refuses such a row, which would stop the
-// migration half way through; false, with the row told as the writer tells it, when one would.
-bool rowsStayWhole(CTabColsDesc& t) {
-    if (t.formatVersion >= 5) return true;
-    const int before = t.formatVersion < 4 ? t.columnCount : hasSafetyColumn(t) ? safetyColumn(t) - 1 : 0;
-    if (before <= 0) return true;
-    if (t.readRows() < 0) return false;   // told by the reader
-    for (int r = 0; r < t.rowCount; ++r)
-        for (int c = 0; c < std::min<int>(before, t.columnCount); ++c)
-            if (t.cell(r, c).empty()) {
-                showTableMessage(kMsgTableNotWritten, rowsFilePath(t.path) + "\n" +
-                                                          damageText(kMsgRowNotWritten, std::to_string(r + 1)));
-                return false;
-            }
+    const int kept = std::min<int>(filledFrom, t.columnCount);
+    for (int r = 0; kept > 0 && r < t.rowCount; ++r) {
+        std::vector<std::string> migrated;
+        for (int c = 0; c < kept; ++c) migrated.push_back(t.cell(r, c));
+        migrated.push_back("0");   // the cell the migration fills
+        if (emptyCellBeforeFilled(migrated, kept + 1) == 0) continue;
+        showTableMessage(kMsgTableNotWritten,
+                         rowsFilePath(t.path) + "\n" + damageText(kMsgRowNotWritten, std::to_string(r + 1)));
+        return false;
+    }
     return true;
 }
 
@@ -377,6 +376,6 @@ int updateTableVersion(CTabColsDesc& table) {
         int count = 0;
         if (table.readProcessChecked(name, ops.data(), &count, hook) == ProcessRead::refused) return 1;
     }
-    if (!safetyCellsFit(table) || !rowsStayWhole(table)) return 1;
+    if (!rowsMigrateWhole(table)) return 1;
     return migrate(table) ? 0 : 1;
 }

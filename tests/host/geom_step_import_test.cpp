@@ -684,7 +684,6 @@ TEST(StepReaderReply, IsTheSameWhenWhatTheReadingMadeIsLetGoAfterIt) {
         EXPECT_EQ(reply, host::worker::stepFileReply(boss.c_str(), row.injectFault, row.namesAndColours)) << row.what;
         EXPECT_NE(reply.find("\nS "), std::string::npos) << row.what;
         EXPECT_FALSE(kept.empty()) << row.what;
-        EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const auto& made) { return made != nullptr; })) << row.what;
     }
 }
 

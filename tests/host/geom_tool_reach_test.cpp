@@ -222,8 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         // drill's point.
         REACH_CASE{"SplineFacesAroundANarrowerTool", [] { return std::vector{splinePart(block(through(10)))}; },
                    {30, 30, 20}, -30, 25, 4.8, 3, 0, 0, 0, false, true},
-        // A column over the hole's edge: the spline top comes in at once outside the hole's trim, whose side
-        // each point takes from one beside it only where no trim passes between.
+        // A column over the hole's edge: the spline top comes in at once, outside the hole's trim.
         REACH_CASE{"SplineTopAcrossTheHolesEdge", [] { return std::vector{splinePart(block(through(10)))}; },
                    {33, 30, 20}, -30, 25, 5, 3, 1, 0, 0.005, false, true},
         REACH_CASE{"SplineBallOverTheMouth",
