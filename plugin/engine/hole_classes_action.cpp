@@ -3,6 +3,7 @@
 // marked for a chamfer check. Records move with what they own; a record that no group keeps is freed.
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -219,20 +220,34 @@ int blindBlockedBottoms(VIEW_LIST* tree, FORM_RUN& run) {
     const PRM_SETTINGS& s = g_globals->settings;
     for (VIEW_LIST* view = tree; view; view = view->next)
         for (POINT_LIST* hole = view->firstPoint; hole; hole = hole->next) {
-            if (hole->chainMember || !hole->crashBottom || hole->descCount < 1 || !hole->descs) continue;
+            if (hole->chainMember || hole->descCount < 1 || !hole->descs) continue;
             CIL_DESC& last = hole->descs[hole->descCount - 1];
             if (!last.Through) continue;
+            // The chain's holes share its process: what blocks any of them blocks the drill, whichever leads
+            // (each hole's hit taken to the head's heights).
+            std::optional<double> crashBottomZ;
+            for (const POINT_LIST* m = hole; m; m = m->nextEqual) {
+                if (!m->crashBottom) continue;
+                const double z = m->crashBottomZ - m->ptView[2] + hole->ptView[2];
+                crashBottomZ = std::max(crashBottomZ.value_or(z), z);
+            }
+            if (!crashBottomZ) continue;
             const double D = last.D;
             const double clearance = s.breakthroughMode == 0 ? s.breakthroughLength : s.breakthroughRatio * D;
             const double tip = (D / 2) / std::tan(kDrillTipAngle / 2);
             const double zBottom = last.zBottom;
             const double limit = zBottom - (clearance + tip);
-            if (!(limit < hole->crashBottomZ)) continue;
+            if (!(limit < *crashBottomZ)) continue;
+            // The bottom rises until the drill with its breakthrough stops at what blocks it (lowered by as
+            // much, the drill would go further into it). Where it would rise to the last wall's top or above,
+            // that wall would not be drilled at all and would end above its top: the hole stays through, and
+            // the tools' reach tells what its drill would run into.
+            const double raised = zBottom + (*crashBottomZ - limit);
+            if (raised >= last.zTop) continue;
             last.Through = 0;
             last.TipTool = 0;
             last.Flat = 1;
-            // The bottom rises until the drill with its breakthrough stops at what blocks it.
-            last.zBottom = zBottom + (hole->crashBottomZ - limit);
+            last.zBottom = raised;
             if (std::fabs(last.tipAngle) < 0.01) last.tipAngle = kDrillTipAngle;
             clearOperations(*hole);
             if (applyProcess(*hole, run) != 0) return -1;

@@ -573,11 +573,13 @@ private:
         const TURN* turns = rayTurns(n);
         double start[3], startWorld[3], hit[3], P = 0;
         bool projected = false;
+        int firstProjected = 0;
         for (int k = 0; k < n && !projected; ++k) {
             start[0] = p->ptView[0] + r * turns[k].cos;
             start[1] = p->ptView[1] + r * turns[k].sin;
             start[2] = topZ;
             projected = projectRay(surface, s, view, state.axis, start, startWorld, hit, &P);
+            firstProjected = k;
         }
         if (!projected) return 0;
 
@@ -597,6 +599,19 @@ private:
             return 0;
         }
         if (bottomZ - T2 > P) {
+            // What blocks the drill below is the highest of the surface under the hole, wherever the rays
+            // turn with the view: the first ray's hit alone would make the depth depend on how the part lies.
+            // A surface whose box reaches no higher than the hit has no higher point for another ray.
+            for (int k = firstProjected + 1; k < n && s.zMax + kBoxSlack > P; ++k) {
+                double other = 0, otherWorld[3], otherHit[3];
+                start[0] = p->ptView[0] + r * turns[k].cos;
+                start[1] = p->ptView[1] + r * turns[k].sin;
+                if (projectRay(surface, s, view, state.axis, start, otherWorld, otherHit, &other) && other > P &&
+                    bottomZ - T2 > other) {
+                    P = other;
+                    std::copy(otherHit, otherHit + 3, hit);
+                }
+            }
             if (!p->crashBottom || P > p->crashBottomZ) {
                 p->crashBottom = 1;
                 p->crashBottomZ = P;

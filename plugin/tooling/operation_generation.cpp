@@ -154,6 +154,14 @@ int createSequenceOperations(std::vector<PTS_TL_SEQ>& points, const tp_tool& too
 
 namespace {
 
+// Whether a hole of the chain is to be made: its head may be left out (it cannot be reached) while the others
+// of the chain are made.
+bool anyEqualHoleOn(POINT_LIST& head) {
+    bool on = false;
+    forEachEqualHole(&head, [&](POINT_LIST& hole) { on = on || hole.selected2 != 0; });
+    return on;
+}
+
 // The operations of one sequence entry in creation order, a new host group marked at each change of tool
 // type (none with a named group): a run goes on while the tool stays or the type does.
 std::vector<BY_TL_TYPE_SEQ> operationsByToolType(const FULL_TOOLS_SEQ& entry, bool namedGroup) {
@@ -168,7 +176,7 @@ std::vector<BY_TL_TYPE_SEQ> operationsByToolType(const FULL_TOOLS_SEQ& entry, bo
     std::int32_t gatherTool = head ? head->toolIndex : -1;
     std::uint32_t gatherType = head ? head->toolType : 0;
     for (OPE_LIST* op : entry.opes) {
-        if (!op || !op->active || !op->point || !op->point->selected2) continue;
+        if (!op || !op->active || !op->point || !anyEqualHoleOn(*op->point)) continue;
         if (op->toolIndex != gatherTool && op->toolType != gatherType) {
             flush();
             gatherType = op->toolType;

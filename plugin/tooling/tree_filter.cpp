@@ -19,6 +19,19 @@ void forEachHole(VIEW_LIST* views, Visit visit) {
         for (POINT_LIST* p = v->firstPoint; p; p = p->next) visit(*p);
 }
 
+// Whether a chain whose head cannot be reached makes its other holes: the head's other states decide, as
+// the filter shows the chain by them; where unreachability was its only one, the others are made (the filter
+// offers no state of theirs: the tree shows the chain by its head).
+bool reachableHolesShown(const POINT_LIST& head, std::uint32_t filter) {
+    bool otherState = false;
+    for (std::uint32_t bit = 1; bit <= kStateToolCreated; bit <<= 1) {
+        if (bit == kStateNotAccessible || bit == kStateNoProblem || !holeHasState(head, bit)) continue;
+        if (filter & bit) return true;
+        otherState = true;
+    }
+    return !otherState;
+}
+
 }  // namespace
 
 // Asked only while one of those holes is on: the question is about holes about to be made; with none on,
@@ -40,13 +53,15 @@ UNREACHABLE_ANSWER askAboutUnreachableHoles(VIEW_LIST* tree, std::uint32_t* filt
 // The question names the holes that cannot be reached, so No leaves out every one of them. Clearing the
 // filter's bit alone would not: a hole shows when any of its states is shown, and such a hole often has
 // others (its measures added to the table, a tool made for it, an adapted row), so it would still be cut,
-// the tool going through what stands in its way.
+// the tool going through what stands in its way. They are left out one by one: the chain's head's state
+// is its own, and the chain's holes that can be reached are made as the filter says.
 void leaveOutFilteredHoles(VIEW_LIST* tree, std::uint32_t filter, bool unreachableLeftOut) {
     forEachHole(tree, [&](POINT_LIST& p) {
         if (p.excluded || p.chainMember) return;
-        const bool leftOut = unreachableLeftOut && holeHasState(p, kStateNotAccessible);
-        if (!leftOut && holeMeetsFilter(p, filter)) return;
-        forEachEqualHole(&p, [](POINT_LIST& m) {
+        const bool shown = holeMeetsFilter(p, filter) ||
+                           (unreachableLeftOut && p.notAccessible && reachableHolesShown(p, filter));
+        forEachEqualHole(&p, [&](POINT_LIST& m) {
+            if (shown && !(unreachableLeftOut && m.notAccessible)) return;
             m.selected = 0;
             m.selected2 = 0;
         });

@@ -200,15 +200,18 @@ const REAL_PART kRealParts[] = {
     {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 4, reach 2"},
     // Three holes; six D1 channels of 270 degrees.
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
-    // 117 solids: 47 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
+    // 117 solids: 45 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
     // (27.047, 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores
-    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 194 holes
+    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 204 holes
     // are told with the solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5
     // meet the servos' cases and brackets a few millimetres over their mouths, the long approaches along -Y
     // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, the D2 drills of
     // the four D5.6 holes along -X at x -12.25 go into the screws standing in them 3 below their mouths, and
-    // the screws' and nuts' own bores meet the parts they stand in.
-    {"fusion_low_cost_robot_arm_assembly.step", 47, "narrow 8, open arc 152, pocket 2, reach 194"},
+    // the screws' and nuts' own bores meet the parts they stand in. Through holes over a part a little below
+    // them whose drill, stopped above it, would not reach their last wall (the D5.9 countersunk pairs at
+    // (26.647, 214.215, 47.893) over solid 28, the D6.2 at (-9.25, 199.728) over solid 104) are told with
+    // that part.
+    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 152, pocket 2, reach 204"},
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
@@ -216,11 +219,12 @@ const REAL_PART kRealParts[] = {
     {"fusion_ossm_pitclamp_upper.step", 2, "wide 44, open arc 38"},
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
-    // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714): their sockets are drilled from the other side.
-    // The nuts' and screws' bores are holes of their own: fifteen holes are told with the nut, screw or part
-    // their tools would meet, over their mouths or where one stands in another.
-    {"fusion_voron0_hotend_mount_assembly.step", 6,
-     "narrow 55, wide 6, open arc 33, pocket 1, cavity 3, reach 15"},
+    // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714); their sockets, drilled from the other side,
+    // would stop above the shanks before their last wall: told too. The nuts' and screws' bores are holes of
+    // their own: seventeen holes are told with the nut, screw or part their tools would meet, over their
+    // mouths or where one stands in another.
+    {"fusion_voron0_hotend_mount_assembly.step", 4,
+     "narrow 55, wide 6, open arc 33, pocket 1, cavity 3, reach 17"},
     // Every hole holds a screw; the screws' recesses narrow to a point. The four holes are told with the
     // screw their D10 spot drill would meet over their mouths.
     {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4, reach 4"},
@@ -233,13 +237,14 @@ const REAL_PART kRealParts[] = {
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
     // are told with the solid the D10 spot drill's approach passes through 58 above them; the inserts' D7.62
     // and D6.55 bores, holes of their own, with the solid their drills meet just below their mouths.
-    {"solidworks_console_2463_assembly.step", 4, "open arc 16, reach 8"},
+    {"solidworks_console_2463_assembly.step", 4, "open arc 16, reach 9"},
     {"solidworks_ender3_e_motor_bracket.step", 10, "open arc 10"},
     {"solidworks_ender3_y_plate.step", 8, "wide 2, open arc 10"},
     // Three solids: eight screw holes round the horn's hub; the hub's bores at (5.45, 116.6), each a hole of
-    // its own solid (D12.2 round D5.5 stepping to the Ø2.8 that a Ø2.5 boss stands in), cannot be reached
-    // (told); their operations, cut short where the third solid stands, take no material of any solid.
-    {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4"},
+    // its own solid (D12.2 round D5.5 stepping to the Ø2.8 that a Ø2.5 boss stands in), cannot be reached:
+    // both are told with the solid their tools would meet, the D12.2's over its mouth, the Ø2.8's drill the
+    // boss 3.4 below its mouth.
+    {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4, reach 2"},
     {"solidworks_openeai_base_01_02.step", 11, "wide 8, open arc 7"},
     {"solidworks_openeai_link_02_04.step", 7, "narrow 8, open arc 1"},
     // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; the

@@ -186,7 +186,9 @@ TEST_F(RunCasesTest, AThroughHoleBlockedBelowIsMadeBlindAboveWhatBlocksIt) {
         EXPECT_EQ(hole->view->viewNumber, 1);
         const CIL_DESC& d = lastDesc(*hole);
         const double mouth = 15 + std::sqrt(c.boreD * c.boreD / 4 - 16);   // the wall of d8 meets the bore
-        const double farWall = 15 - c.boreD / 2;
+        // The far wall's highest point under the hole that the opaque check's rays meet, 0.9 of the
+        // hole's radius off its axis across the bore.
+        const double farWall = 15 - std::sqrt(c.boreD * c.boreD / 4 - 3.6 * 3.6);
         const double reach = 0.5 * 8 + 4 / std::tan(kTipHalfAngle);
         EXPECT_NEAR(hole->crashBottomZ, farWall, 1e-2);
         EXPECT_EQ(d.Through, !c.blind);

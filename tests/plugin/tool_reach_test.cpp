@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -34,6 +35,7 @@ struct REACH_CASE {
     // The holes left out because a tool would meet material: the number of the solid each one's tool meets.
     std::vector<int> toldSolids;
     bool cutAtHole;                                    // the listing cuts at (30, 30)
+    double depth = NAN;   // how far below the mouth (z 20) the deepest cycle there reaches; NaN: not held
 };
 
 void PrintTo(const REACH_CASE& c, std::ostream* out) { *out << c.name; }
@@ -41,7 +43,7 @@ void PrintTo(const REACH_CASE& c, std::ostream* out) { *out << c.name; }
 constexpr double kX = 30, kY = 30;
 
 // The whole assembly turned about an axis through (30, 30, 10), which the hole's axis goes through; `axis`
-// is where the hole's axis then runs.
+// is where the hole's axis then runs, from (30, 30, 10) towards the mouth.
 struct TURN {
     const char* name;
     Vec3 about;
@@ -50,12 +52,24 @@ struct TURN {
 };
 const TURN kTurns[] = {{"AsBuilt", {0, 0, 1}, 0, {0, 0, 1}},
                        {"TurnedAboutZ", {0, 0, 1}, 90, {0, 0, 1}},
-                       {"TurnedAboutX", {1, 0, 0}, 90, {0, 1, 0}}};
+                       {"TurnedAboutX", {1, 0, 0}, 90, {0, -1, 0}}};
 void PrintTo(const TURN& t, std::ostream* out) { *out << t.name; }
 constexpr Vec3 kCentre{kX, kY, 10};
 
 BuiltPart blockWith(HoleSpec hole) { return PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
 BuiltPart pin(Vec3 foot, double length) { return PartBuilder::bar({foot, {0, 0, 1}, 4, length, 0}).build(); }
+// A plate (z 10 to 20) with two equal D6 through holes, at (30, 30) and `offset` along x from it, and under
+// the second a block standing from z 0 to `blockTop`. As built, the hole of the lower x leads their chain.
+std::vector<BuiltPart> equalHolesOverABlock(double blockTop, double offset) {
+    return {PartBuilder::block({60, 60, 10}, {0, 0, 10})
+                .hole(throughHole("free", {kX, kY, 20}, {0, 0, -1}, 6))
+                .hole(throughHole("blocked", {kX + offset, kY, 20}, {0, 0, -1}, 6))
+                .build(),
+            PartBuilder::block({20, 20, blockTop}, {kX + offset - 10, kY - 10, 0}).build()};
+}
+// The depth a D6 drill's point reaches in such a plate when its breakthrough (half its diameter) and point
+// stop at a block whose top is `gap` under the plate.
+double stoppedAbove(double gap) { return 10 - (3 + 3 / std::tan(59 * M_PI / 180) - gap); }
 HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
@@ -95,17 +109,19 @@ protected:
         std::sort(solids.begin(), solids.end());
         return solids;
     }
-    // Whether a cycle of the listing cuts on the line through kCentre along `axis`.
-    bool listingCutsOn(const Vec3& axis) {
+    // How far below the mouth the deepest cycle of the listing on the line through kCentre along `axis`
+    // reaches; nullopt when none cuts there.
+    std::optional<double> deepestOn(const Vec3& axis) {
         const NC_PROGRAM program = readNcListing(host::ncListing());
         EXPECT_TRUE(program.errors.empty()) << program.errors.front();
+        std::optional<double> deepest;
         for (const NC_HOLE& h : program.holes) {
             Vec3 off{h.world[0] - kCentre[0], h.world[1] - kCentre[1], h.world[2] - kCentre[2]};
             const double along = off[0] * axis[0] + off[1] * axis[1] + off[2] * axis[2];
             for (int i = 0; i < 3; ++i) off[i] -= along * axis[i];
-            if (std::hypot(off[0], off[1], off[2]) < 1e-3) return true;
+            if (std::hypot(off[0], off[1], off[2]) < 1e-3) deepest = std::max(deepest.value_or(-1e9), 10 - along);
         }
-        return false;
+        return deepest;
     }
 };
 
@@ -122,7 +138,11 @@ TEST_P(ToolReach, AHoleIsMadeOnlyWhereEveryToolFindsItsWayClear) {
     // No hole of these meets another hole: another solid in a hole's way is told as the solid it is.
     static const std::regex intoHole(R"((\d+) holes run into another hole)");
     EXPECT_EQ(toldInSummary(intoHole), 0);
-    EXPECT_EQ(listingCutsOn(turn.axis), c.cutAtHole);
+    const std::optional<double> deepest = deepestOn(turn.axis);
+    EXPECT_EQ(deepest.has_value(), c.cutAtHole);
+    if (deepest && !std::isnan(c.depth)) {
+        EXPECT_NEAR(*deepest, c.depth, 1e-3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,6 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                                               .build()};
                    },
                    {}, true},
+        // Two equal through holes of a plate, a block 0.5 under one of them: both are made blind, the drill
+        // with its breakthrough stopping at the block, whichever of the two leads their chain.
+        REACH_CASE{"EqualHolesOneOverABlock",
+                   [] { return equalHolesOverABlock(9.5, 15); }, {}, true, stoppedAbove(0.5)},
+        // The block touching the plate under one of them: that one's drill would break through into it (told),
+        // the other is drilled through, though the one told leads their chain.
+        REACH_CASE{"EqualHolesOneOnABlock",
+                   [] { return equalHolesOverABlock(10, -15); }, {2}, true},
         REACH_CASE{"PlateStackedOnAnotherWithOneHoleThroughBoth",
                    [] {
                        return std::vector{

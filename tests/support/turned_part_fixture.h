@@ -33,11 +33,6 @@ struct KNOWN_DIFFERENCE {
     const char* what;
 };
 inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
-    {"fusion_low_cost_robot_arm_assembly", "turned a quarter about Z",
-     "6 spot drillings more of 219, 2 of 356 holes told fewer: the D5.9 hole at (26.647, 214.215, 47.893) told "
-     "as it lies with its D2.3 spot drill running into solid 28 at 3 below its mouth, at the drill's point, "
-     "machined turned; not traced further (where a face is left to the search over its pieces, a depth is "
-     "found to a quarter of the tolerance)"},
     {"solidedge_console_base", "turned a quarter about Z",
      "written again: 4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, "
      "turned told as running into solid 1 8.16 below their mouths (the plane disc at y 36.404 their axis "
