@@ -74,10 +74,11 @@ HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
 
-class ToolReach : public ExecuteSessionFixture, public testing::WithParamInterface<std::tuple<REACH_CASE, TURN>> {
+class ReachSession : public ExecuteSessionFixture {
 protected:
-    // The assembly's solids in the host, in order, and the main job played on it with the shipped tools.
-    void playOn(const std::vector<BuiltPart>& solids) {
+    // The assembly's solids in the host, in order, and the main job played on it with the shipped tools, the
+    // user answering `unreachable` whether the holes that cannot be reached are made all the same.
+    void playOn(const std::vector<BuiltPart>& solids, int unreachable = plat::IDNO) {
         const std::string hostDir = copyShippedHostFolder(dir.path());
         ASSERT_FALSE(hostDir.empty());
         host::setHostDir(hostDir + "/");
@@ -86,7 +87,7 @@ protected:
             ASSERT_NE(host::storeSolidEntity(s.solid, 3, 1, "part"), 0u);
         }
         load();
-        playShippedSession();
+        playShippedSession(unreachable);
     }
     // The count the summary tells of holes left out for what a tool would meet (0 when it tells none).
     int toldInSummary(const std::regex& told) {
@@ -124,6 +125,8 @@ protected:
         return deepest;
     }
 };
+
+class ToolReach : public ReachSession, public testing::WithParamInterface<std::tuple<REACH_CASE, TURN>> {};
 
 TEST_P(ToolReach, AHoleIsMadeOnlyWhereEveryToolFindsItsWayClear) {
     const auto& [c, turn] = GetParam();
@@ -223,5 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// Asked whether the holes that cannot be reached are made all the same, the user says Yes: the tools' reach
+// still leaves out the one leading the chain, and the chain's other hole is made (No: the table's row).
+using ReachAnswered = ReachSession;
+
+TEST_F(ReachAnswered, AChainLedByAHoleThatCannotBeReachedMakesItsOtherHoleOnYes) {
+    playOn(equalHolesOverABlock(10, -15), plat::IDYES);
+    EXPECT_EQ(solidsToldInLog(), std::vector<int>{2});
+    EXPECT_TRUE(deepestOn({0, 0, 1}).has_value());
+}
 
 }  // namespace

@@ -32,13 +32,19 @@ protected:
 
     // The README's main job on the open part, from the shipped session (data/sessions/execute.session) after
     // its invocation: Execute, the summary, "Create operations"; its optional steps left at the end are
-    // passed over as hostcam passes them.
-    void playShippedSession() {
-        const plat::ParsedSession session = plat::parseSession(
+    // passed over as hostcam passes them. `unreachable` answers whether the holes that cannot be reached are
+    // made all the same (the session's last answer, No as shipped).
+    void playShippedSession(int unreachable = plat::IDNO) {
+        plat::ParsedSession session = plat::parseSession(
             plat::readFile(std::string(FX_SOURCE_DIR) + "/data/sessions/execute.session").value_or(""));
         ASSERT_EQ(session.error, "");
         ASSERT_FALSE(session.steps.empty());
         ASSERT_EQ(session.steps.front().verb, "invoke");
+        for (auto step = session.steps.rbegin(); step != session.steps.rend(); ++step)
+            if (step->verb == "answer") {
+                step->args = {std::to_string(unreachable)};
+                break;
+            }
         for (std::size_t i = 1; i < session.steps.size(); ++i) script().add(session.steps[i]);
         EXPECT_EQ(m_main(), 0);
         for (const plat::Step* left = script().peek(); left; left = script().peek()) {
