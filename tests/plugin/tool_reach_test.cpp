@@ -2,7 +2,8 @@
 // shipped session on a block with one hole at (30, 30) drilled down from its top (z 20) and another solid
 // standing in the hole's way or clear of it, the assembly as built or turned; what the summary tells, what
 // 26_Dropped.txt lists and what the NC listing cuts on the hole's axis. A bore of the other solid (a washer's,
-// a bushing's) is a hole of its own, held as the block's is.
+// a bushing's) is a hole of its own, held as the block's is; a plate's two equal holes, one over a block, are
+// held as one chain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
