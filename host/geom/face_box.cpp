@@ -1175,7 +1175,6 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
         if (!search.ballClear(pieces.balls[i].first, pieces.balls[i].second)) push(PIECE(pieces.pieces[i]), false, {});
     FirstEntry found;
     const auto better = [&](double from) { return !found.first || from < *found.first - search.precision; };
-    const auto onFace = [&](UV uv) { return search.onFace(uv); };
     // A point no trim passes between it and a classified one lies on the same side: the classifier, dear on a
     // face of long trims, is asked only where a trim may pass.
     const auto sideOf = [&](UV uv, const std::optional<CLASSIFIED>& known) {
@@ -1184,7 +1183,7 @@ FirstEntry piecesFirst(const FacePieces& pieces, const PieceSearch& search) {
                                 std::max(uv.v, known->uv.v)};
             if (!crossesTrims(pieces, between)) return known->onFace;
         }
-        return onFace(uv);
+        return search.onFace(uv);
     };
     // Without the face's parameters nothing is met, and a piece that keeps coming in is halved only as long as
     // clearing it may take.

@@ -571,14 +571,16 @@ private:
         if (p->crashBottom && s.zMax + kBoxSlack < std::min(bottomZ - T2, p->crashBottomZ)) return 0;
         const int n = g_tolerances.tol04T > r ? 1 : (g_globals->settings.checkCollisions ? 8 : 4);
         const TURN* turns = rayTurns(n);
-        double start[3], startWorld[3], hit[3], P = 0;
+        double startWorld[3], hit[3], P = 0;
+        // Ray k projected onto the surface: its start in the world, the hit and the hit's view z.
+        const auto cast = [&](int k, double world[3], double at[3], double* z) {
+            const double start[3] = {p->ptView[0] + r * turns[k].cos, p->ptView[1] + r * turns[k].sin, topZ};
+            return projectRay(surface, s, view, state.axis, start, world, at, z);
+        };
         bool projected = false;
         int firstProjected = 0;
         for (int k = 0; k < n && !projected; ++k) {
-            start[0] = p->ptView[0] + r * turns[k].cos;
-            start[1] = p->ptView[1] + r * turns[k].sin;
-            start[2] = topZ;
-            projected = projectRay(surface, s, view, state.axis, start, startWorld, hit, &P);
+            projected = cast(k, startWorld, hit, &P);
             firstProjected = k;
         }
         if (!projected) return 0;
@@ -604,10 +606,7 @@ private:
             // A surface whose box reaches no higher than the hit has no higher point for another ray.
             for (int k = firstProjected + 1; k < n && s.zMax + kBoxSlack > P; ++k) {
                 double other = 0, otherWorld[3], otherHit[3];
-                start[0] = p->ptView[0] + r * turns[k].cos;
-                start[1] = p->ptView[1] + r * turns[k].sin;
-                if (projectRay(surface, s, view, state.axis, start, otherWorld, otherHit, &other) && other > P &&
-                    bottomZ - T2 > other) {
+                if (cast(k, otherWorld, otherHit, &other) && other > P && bottomZ - T2 > other) {
                     P = other;
                     std::copy(otherHit, otherHit + 3, hit);
                 }

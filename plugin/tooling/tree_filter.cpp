@@ -23,13 +23,8 @@ void forEachHole(VIEW_LIST* views, Visit visit) {
 // the filter shows the chain by them; where unreachability was its only one, the others are made (the filter
 // offers no state of theirs: the tree shows the chain by its head).
 bool reachableHolesShown(const POINT_LIST& head, std::uint32_t filter) {
-    bool otherState = false;
-    for (std::uint32_t bit = 1; bit <= kStateToolCreated; bit <<= 1) {
-        if (bit == kStateNotAccessible || bit == kStateNoProblem || !holeHasState(head, bit)) continue;
-        if (filter & bit) return true;
-        otherState = true;
-    }
-    return !otherState;
+    constexpr std::uint32_t kOtherStates = ~(kStateNotAccessible | kStateNoProblem);
+    return holeMeetsFilter(head, filter & kOtherStates) || !holeMeetsFilter(head, kOtherStates);
 }
 
 }  // namespace
