@@ -53,6 +53,10 @@ int project_pt_onto_surf(const ent* s, int view, const double pt[3], double u0, 
 // direction of no length.
 int project_pt_along_dir(const ent* s, const double direction[3], const double pt[3], double u0, double v0,
                          double out[3], double* u, double* v);
+// The first hit of the half-line from `pt` along `direction` (`pt` itself included): what a ray cast from
+// there meets first, which the face's parametrisation does not move. 0 when the half-line misses the face.
+int project_pt_first_along_dir(const ent* s, const double direction[3], const double pt[3], double out[3],
+                               double* u, double* v);
 
 // The least and greatest of direction . p over the points p of the surface's face, `direction` a unit
 // vector (a view's Z row): the face's heights in a view, from the face itself, where its box's corners

@@ -153,23 +153,36 @@ int project_pt_onto_surf(const ent* s, int view, const double pt[3], double u0, 
     return project_pt_along_dir(s, m[2], pt, u0, v0, out, u, v);
 }
 
-int project_pt_along_dir(const ent* s, const double direction[3], const double pt[3], double u0, double v0,
-                         double out[3], double* u, double* v) {
-    const FaceGeom* face = host::faceOf(s);
-    if (!face || !pt || !direction) return 0;
-    host::Vec3 origin{pt[0], pt[1], pt[2]};
+namespace {
+
+// The hits of the line through `pt` along `direction` with the face of `s`, null when there are none.
+const std::vector<host::FaceHit>* lineHits(const ent* s, const double direction[3], const double pt[3],
+                                           const host::FaceGeom*& face) {
+    face = host::faceOf(s);
+    if (!face || !pt || !direction) return nullptr;
     // The host library is loaded with the program, never opened later: its thread storage is reached directly.
     [[gnu::tls_model("initial-exec")]] thread_local std::vector<host::FaceHit> hits;
-    face->intersectLine(origin, {direction[0], direction[1], direction[2]}, hits);
-    if (hits.empty()) return 0;
-    auto take = [&](const host::FaceHit& h) {
-        if (out) out[0] = h.point[0], out[1] = h.point[1], out[2] = h.point[2];
-        if (u) *u = h.uv.u;
-        if (v) *v = h.uv.v;
-        return 1;
-    };
+    face->intersectLine({pt[0], pt[1], pt[2]}, {direction[0], direction[1], direction[2]}, hits);
+    return hits.empty() ? nullptr : &hits;
+}
+
+int take(const host::FaceHit& h, double out[3], double* u, double* v) {
+    if (out) out[0] = h.point[0], out[1] = h.point[1], out[2] = h.point[2];
+    if (u) *u = h.uv.u;
+    if (v) *v = h.uv.v;
+    return 1;
+}
+
+}  // namespace
+
+int project_pt_along_dir(const ent* s, const double direction[3], const double pt[3], double u0, double v0,
+                         double out[3], double* u, double* v) {
+    const host::FaceGeom* face = nullptr;
+    const std::vector<host::FaceHit>* found = lineHits(s, direction, pt, face);
+    if (!found) return 0;
+    const std::vector<host::FaceHit>& hits = *found;
     // Most lines meet a face once: nothing to choose.
-    if (hits.size() == 1) return take(hits.front());
+    if (hits.size() == 1) return take(hits.front(), out, u, v);
     host::UvBox r = face->uvRange();
     double su = std::max(r.uMax - r.uMin, 1e-12), sv = std::max(r.vMax - r.vMin, 1e-12);
     // On a closed surface the parameter distance goes the short way round.
@@ -185,7 +198,18 @@ int project_pt_along_dir(const ent* s, const double direction[3], const double p
         if (k < kb - 1e-12 || (std::abs(k - kb) <= 1e-12 && std::abs(h.lineParam) < std::abs(best->lineParam)))
             best = &h;
     }
-    return take(*best);
+    return take(*best, out, u, v);
+}
+
+int project_pt_first_along_dir(const ent* s, const double direction[3], const double pt[3], double out[3],
+                               double* u, double* v) {
+    const host::FaceGeom* face = nullptr;
+    const std::vector<host::FaceHit>* hits = lineHits(s, direction, pt, face);
+    if (!hits) return 0;
+    const host::FaceHit* first = nullptr;
+    for (const host::FaceHit& h : *hits)
+        if (h.lineParam >= 0 && (!first || h.lineParam < first->lineParam)) first = &h;
+    return first ? take(*first, out, u, v) : 0;
 }
 
 int surf_extent_along(const ent* s, const double direction[3], double* least, double* most) {

@@ -327,17 +327,29 @@ bool raysMayMeetBox(const SURF_IN_VIEW& s, double x, double y, double radius) {
     return true;
 }
 
-bool projectRay(const ent& surface, const SURF_IN_VIEW& s, const VIEW_LIST& view, const VIEW_AXIS& axis,
-                const double startView[3], double startWorld[3], double hitWorld[3], double* hitZ) {
+namespace {
+
+// projectRay, or with `down` its first hit going down from the start.
+bool castRay(const ent& surface, const SURF_IN_VIEW& s, const VIEW_LIST& view, const VIEW_AXIS& axis, bool down,
+             const double startView[3], double startWorld[3], double hitWorld[3], double* hitZ) {
     double bounds[2][2];
     startBounds(s, bounds);
     if (!startMayHit(bounds, startView)) return false;
     frameToWorld(view.matrix, startView, startWorld);
-    if (!projectGridOntoSurf(&surface, axis, startWorld, hitWorld)) return false;
+    if (!(down ? projectDownOntoSurf(&surface, axis, startWorld, hitWorld)
+               : projectGridOntoSurf(&surface, axis, startWorld, hitWorld)))
+        return false;
     double v[3];
     worldToFrame(view.matrix, hitWorld, v);
     *hitZ = v[2];
     return true;
+}
+
+}  // namespace
+
+bool projectRay(const ent& surface, const SURF_IN_VIEW& s, const VIEW_LIST& view, const VIEW_AXIS& axis,
+                const double startView[3], double startWorld[3], double hitWorld[3], double* hitZ) {
+    return castRay(surface, s, view, axis, false, startView, startWorld, hitWorld, hitZ);
 }
 
 // ---- dump --------------------------------------------------------------------------------------------------
@@ -572,15 +584,16 @@ private:
         const int n = g_tolerances.tol04T > r ? 1 : (g_globals->settings.checkCollisions ? 8 : 4);
         const TURN* turns = rayTurns(n);
         double startWorld[3], hit[3], P = 0;
-        // Ray k projected onto the surface: its start in the world, the hit and the hit's view z.
-        const auto cast = [&](int k, double world[3], double at[3], double* z) {
-            const double start[3] = {p->ptView[0] + r * turns[k].cos, p->ptView[1] + r * turns[k].sin, topZ};
-            return projectRay(surface, s, view, state.axis, start, world, at, z);
+        // Ray k projected onto the surface from height z: its start in the world, the hit and the hit's view
+        // z; going down, the first hit under the start.
+        const auto cast = [&](int k, double z, bool down, double world[3], double at[3], double* atZ) {
+            const double start[3] = {p->ptView[0] + r * turns[k].cos, p->ptView[1] + r * turns[k].sin, z};
+            return castRay(surface, s, view, state.axis, down, start, world, at, atZ);
         };
         bool projected = false;
         int firstProjected = 0;
         for (int k = 0; k < n && !projected; ++k) {
-            projected = cast(k, startWorld, hit, &P);
+            projected = cast(k, topZ, false, startWorld, hit, &P);
             firstProjected = k;
         }
         if (!projected) return 0;
@@ -602,11 +615,13 @@ private:
         }
         if (bottomZ - T2 > P) {
             // What blocks the drill below is the highest of the surface under the hole, wherever the rays
-            // turn with the view: the first ray's hit alone would make the depth depend on how the part lies.
-            // A surface whose box reaches no higher than the hit has no higher point for another ray.
-            for (int k = firstProjected + 1; k < n && s.zMax + kBoxSlack > P; ++k) {
+            // turn with the view, each ray's first hit going down from the bottom: the first ray's hit alone
+            // would make the depth depend on how the part lies, and so would the hit of two (both walls of a
+            // cross hole) that the face's parameters choose, which follow where its seam was written. A
+            // surface whose box reaches no higher than the hit has no higher point for another ray.
+            for (int k = firstProjected; k < n && s.zMax + kBoxSlack > P; ++k) {
                 double other = 0, otherWorld[3], otherHit[3];
-                if (cast(k, otherWorld, otherHit, &other) && other > P && bottomZ - T2 > other) {
+                if (cast(k, bottomZ - T2, true, otherWorld, otherHit, &other) && other > P) {
                     P = other;
                     std::copy(otherHit, otherHit + 3, hit);
                 }

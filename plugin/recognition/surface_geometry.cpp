@@ -208,6 +208,11 @@ int projectGridOntoSurf(const ent* surface, const VIEW_AXIS& axis, const double 
     return project_pt_along_dir(surface, axis.z, point, surface->surf.uMin, surface->surf.vMin, out, u, v);
 }
 
+int projectDownOntoSurf(const ent* surface, const VIEW_AXIS& axis, const double point[3], double out[3]) {
+    const double down[3] = {-axis.z[0], -axis.z[1], -axis.z[2]};
+    return axis.known ? project_pt_first_along_dir(surface, down, point, out, nullptr, nullptr) : 0;
+}
+
 int projectGridOntoSurf(const ent* surface, int view, const double point[3], double out[3], double* u, double* v) {
     // The grid's first start is (u min, v min). The host's projection meets the face or misses it whatever
     // its start, and when it meets it takes the hit nearest the start: the first start gives what the whole

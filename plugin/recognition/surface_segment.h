@@ -179,3 +179,6 @@ VIEW_AXIS viewAxis(int view);
 // projectGridOntoSurf along an axis read before.
 int projectGridOntoSurf(const ent* surface, const VIEW_AXIS& axis, const double point[3], double out[3],
                         double* u = nullptr, double* v = nullptr);
+// The first hit on the surface of the half-line from `point` down the axis (against its sense): what a ray
+// going down from there meets first, whatever the surface's parametrisation; 0 when it meets none.
+int projectDownOntoSurf(const ent* surface, const VIEW_AXIS& axis, const double point[3], double out[3]);

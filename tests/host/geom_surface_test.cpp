@@ -881,7 +881,7 @@ TEST_F(SurfaceEntities, ProjectionHitsTheCounterboreRingButNotTheHole) {
     EXPECT_EQ(project_pt_onto_surf(ring, 999, middle, 0, 0, out, nullptr, nullptr), 0);   // no such view
 }
 
-TEST_F(SurfaceEntities, ProjectionTakesTheHitNearestTheStartParameters) {
+TEST_F(SurfaceEntities, ProjectionTakesTheHitNearestTheStartParametersOrThePoint) {
     // A side hole along X: a vertical line through its axis meets the wall at its top and its bottom.
     BuiltPart part = PartBuilder::block({40, 40, 20}).hole(throughHole("side", {40, 20, 10}, {-1, 0, 0}, 8)).build();
     std::vector<ent> cyl = ofType(convert(part), kSurfCylinder);
@@ -900,6 +900,21 @@ TEST_F(SurfaceEntities, ProjectionTakesTheHitNearestTheStartParameters) {
             EXPECT_LT(std::abs(out[2] - start.z), std::abs(out[2] - (20 - start.z)));
         }
     }
+    // Cast from a point, the first hit along the half-line, whatever the parameters; none behind the point.
+    const struct {
+        double z, direction, hitZ;
+    } rows[] = {{50, -1, 14}, {-30, 1, 6}, {11, 1, 14}, {11, -1, 6}, {9, -1, 6}, {14, -1, 14}, {6, 1, 6}};
+    for (const auto& row : rows) {
+        const double from[3] = {25, 20, row.z}, along[3] = {0, 0, row.direction};
+        ASSERT_EQ(project_pt_first_along_dir(&cyl[0], along, from, out, &u, &v), 1) << row.z;
+        EXPECT_NEAR(out[2], row.hitZ, 1e-9) << row.z << " along " << row.direction;
+        p_3d at;
+        eval_surf(&cyl[0], u, v, 0, &at);
+        EXPECT_NEAR(at.z, row.hitZ, 1e-9);
+    }
+    const double beside[3] = {25, 30, 10}, above[3] = {25, 20, 50}, up[3] = {0, 0, 1};
+    EXPECT_EQ(project_pt_first_along_dir(&cyl[0], up, beside, out, nullptr, nullptr), 0);
+    EXPECT_EQ(project_pt_first_along_dir(&cyl[0], up, above, out, nullptr, nullptr), 0);
 }
 
 TEST_F(SurfaceEntities, NurbsFromARevolvedLineLiesOnTheRevolution) {

@@ -197,12 +197,13 @@ TEST_F(OpaqueTest, CrossHoleMeetingAFlatBottomGivesTheHoleADrillTipAndTheCrashFl
     EXPECT_NEAR(tip->cUniv[0], 20, 1e-9);
     EXPECT_NEAR(tip->cUniv[1], 20, 1e-9);
     EXPECT_NEAR(tip->cUniv[2], 18, 1e-6);
-    // The lower half of the cross hole lies straight below the bottom, z12 under the hole's axis: the highest
-    // hit below is that of the ray an eighth of a turn off the cross hole's axis, 3.6 from the hole's (0.9
-    // of the tip's top radius).
+    // Off its crest the cross hole lies below the bottom: the highest hit below is where the ray nearest an
+    // eighth of a turn off the cross hole's axis (the rays turn a thousandth past the eighths), 3.6 from the
+    // hole's (0.9 of the tip's top radius), enters its upper wall, though the face's parameters would give
+    // the rays its lower wall.
     EXPECT_EQ(p->crashBottom, 1);
-    const double across = 3.6 * std::sin(std::numbers::pi / 4 + 0.001);
-    EXPECT_NEAR(p->crashBottomZ, 15 - std::sqrt(9 - across * across), 1e-4);
+    const double across = 3.6 * std::sin(std::numbers::pi / 4 - 0.001);
+    EXPECT_NEAR(p->crashBottomZ, 15 + std::sqrt(9 - across * across), 1e-4);
     EXPECT_EQ(p->crashTop, 0);
 
     // A second run adds nothing: the new tip lies in the drawn tip range, so no second cone.

@@ -33,14 +33,6 @@ struct KNOWN_DIFFERENCE {
     const char* what;
 };
 inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
-    {"solidedge_console_base", "turned a quarter about Z",
-     "written again: 4 of 18 cycles: the slanted D3.048 holes along (-0.259, 0.966, 0) drilled where they lie, "
-     "turned told as running into solid 1 8.16 below their mouths (the plane disc at y 36.404 their axis "
-     "crosses). The opaque check's ray past their bottom meets the D3.455 cross hole along X twice, and the host's "
-     "projection takes the hit whose (u, v) is nearest the face's least ones, which the writing moves: as it "
-     "lies the near wall, some 9.4 deep, blinds the hole at 6.07 (blindBlockedBottoms), written again the far "
-     "wall, some 13.0, leaves it through to 10.1, where the reach check meets the disc"},
-    {"solidedge_console_base", "turned a quarter about X", "as about Z"},
     {"solidworks_console_2463_assembly", "turned a quarter about Z",
      "written again: 1 of 24 told holes: the D18.976 open arc at (112.006, -3.288, -2.617), turned at "
      "(112.598, -11.587, -7.147)"},
