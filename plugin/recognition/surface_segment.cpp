@@ -98,6 +98,17 @@ struct REVOLVED {
     const END_CIRCLE& axisEnd() const { return ends[0].radius > ends[1].radius ? ends[0] : ends[1]; }
 };
 
+// How far the centre of the narrower end stands off the axis of the wider, whose normal both share.
+double offAxis(const END_CIRCLE (&ends)[2]) {
+    const END_CIRCLE& wide = ends[0].radius > ends[1].radius ? ends[0] : ends[1];
+    const END_CIRCLE& narrow = &wide == &ends[0] ? ends[1] : ends[0];
+    double apart[3];
+    for (int i = 0; i < 3; ++i) apart[i] = narrow.centre[i] - wide.centre[i];
+    const double along = apart[0] * wide.normal[0] + apart[1] * wide.normal[1] + apart[2] * wide.normal[2];
+    for (int i = 0; i < 3; ++i) apart[i] -= along * wide.normal[i];
+    return std::hypot(apart[0], apart[1], apart[2]);
+}
+
 // A hole's wall has its material outside it, away from the axis. A face of a solid whose normal at the
 // middle of its box points away from the axis has its material inside (a boss, a post): no hole wall.
 // A free surface tells no side and stays a wall, as does a face whose normal there runs along the axis.
@@ -251,6 +262,9 @@ bool readRevolved(const ent& original, REVOLVED& r) {
     const double endParams[2] = {r.aRange.from, r.aRange.to};
     for (int i = 0; i < 2; ++i)
         if (!roundAt(sampler, endParams[i], r.cRange, ends[i], surfaceTolerance)) return false;
+    // And on one axis: a tube swept aslant or a groove tapering to a flat floor has round ends whose centres
+    // stand apart, no axis of its own, and the end it would be taken about follows how its parameters run.
+    if (offAxis(ends) > g_tolerances.tol4T) return false;
 
     // The parameter box: a trimmed surface's boundary points when it has any.
     PARAM_RANGE uBox = uRange, vBox = vRange;

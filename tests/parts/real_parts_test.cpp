@@ -223,12 +223,11 @@ const REAL_PART kRealParts[] = {
     // would stop above the shanks before their last wall: told too. The nuts' and screws' bores are holes of
     // their own: seventeen holes are told with the nut, screw or part their tools would meet, over their
     // mouths or where one stands in another.
-    {"fusion_voron0_hotend_mount_assembly.step", 4,
-     "narrow 55, wide 6, open arc 33, pocket 1, cavity 3, reach 17"},
+    {"fusion_voron0_hotend_mount_assembly.step", 4, "narrow 55, open arc 31, pocket 1, cavity 3, reach 17"},
     // Every hole holds a screw; the screws' recesses narrow to a point. The four holes are told with the
     // screw their D10 spot drill would meet over their mouths.
     {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4, reach 4"},
-    {"onshape_amazinghand_hand_plate.step", 20, "wide 2, open arc 28"},
+    {"onshape_amazinghand_hand_plate.step", 20, "open arc 27"},
     {"onshape_amazinghand_wrist_interface.step", 22, "open arc 8, pocket 7"},
     {"rhino_tinymovr_gimbal_bracket.step", 5, "open arc 8"},
     {"solidedge_console_base.step", 7, ""},
@@ -237,7 +236,7 @@ const REAL_PART kRealParts[] = {
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
     // are told with the solid the D10 spot drill's approach passes through 58 above them; the inserts' D7.62
     // and D6.55 bores, holes of their own, with the solid their drills meet just below their mouths.
-    {"solidworks_console_2463_assembly.step", 4, "open arc 16, reach 9"},
+    {"solidworks_console_2463_assembly.step", 4, "open arc 15, reach 9"},
     {"solidworks_ender3_e_motor_bracket.step", 10, "open arc 10"},
     {"solidworks_ender3_y_plate.step", 8, "wide 2, open arc 10"},
     // Three solids: eight screw holes round the horn's hub; the hub's bores at (5.45, 116.6), each a hole of

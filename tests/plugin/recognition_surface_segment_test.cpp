@@ -232,9 +232,10 @@ TEST_F(RecogSegmentsTest, AnInclinedAxisGetsAViewOfItsOwnUntilANamedViewMatchesI
 
 // ---- faces that are no hole surface, or cannot take another entity ------------------------------------
 
-// A face converted to NURBS and rewritten in its BRep text: every pole's x stretched about 0, or u and v
-// exchanged (poles, knots and the trimming curves). Whitespace in the text is free.
-host::FaceGeom rewritten(const host::FaceGeom& face, double stretch, bool exchange) {
+// A face converted to NURBS and rewritten in its BRep text: every pole's x stretched about 0 (and moved by
+// `shear` times its z), or u and v exchanged (poles, knots and the trimming curves). Whitespace in the text
+// is free.
+host::FaceGeom rewritten(const host::FaceGeom& face, double stretch, bool exchange, double shear = 0) {
     std::string text = host::faceToBrepText(face.toNurbs());
     auto section = [&](const char* header, const char* next, auto fn) {
         const std::size_t h = text.find(header), body = text.find('\n', h) + 1, end = text.find(next, body);
@@ -267,10 +268,8 @@ host::FaceGeom rewritten(const host::FaceGeom& face, double stretch, bool exchan
         for (int& x : h) in >> x;   // 9, rational, periodic, degree u and v; pole and knot counts
         const int nu = h[7], nv = h[8], w = (h[1] || h[2]) ? 4 : 3;
         std::vector<double> p(static_cast<std::size_t>(nu * nv * w));
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            in >> p[i];
-            if (i % static_cast<std::size_t>(w) == 0) p[i] *= stretch;
-        }
+        for (double& x : p) in >> x;
+        for (std::size_t i = 0; i < p.size(); i += static_cast<std::size_t>(w)) p[i] = p[i] * stretch + shear * p[i + 2];
         std::vector<std::string> uk(static_cast<std::size_t>(2 * h[9])), vk(static_cast<std::size_t>(2 * h[10]));
         for (auto& k : uk) in >> k;
         for (auto& k : vk) in >> k;
@@ -333,6 +332,25 @@ TEST_F(RecogSegmentsTest, AFaceOfASolidWithItsMaterialInsideIsNoSegment) {
     ASSERT_EQ(get_ent_from_eptr(bossWall, &wall), 1);
     const CYL_LIST free = filled(storeFace(*wall.surf.geom));
     EXPECT_EQ(summary(free), (SEG{6, 6, 30, 22, 2 * kPi}));   // above the rounded foot
+}
+
+// A tube of radius 4 from z 0 to 10 sheared aside as it rises: a little, still a wall within T; more, a tube
+// whose round ends stand apart, no surface of revolution: about the axis of either end it would be another
+// wall, and which end it was taken about would follow how its parameters run.
+TEST_F(RecogSegmentsTest, ATubeSweptAslantIsNoSegment) {
+    const host::FaceGeom tube = host::FaceGeom::revolvedSegment({4, 0, 0}, {4, 0, 10}, {0, 0, 0}, {0, 0, 1}, 0, 270 * kDeg);
+    const struct {
+        double across;   // how far the top end goes aside
+        int segments;
+    } rows[] = {{0, 1}, {0.05, 1}, {0.2, 0}, {3, 0}};
+    for (const auto& row : rows) {
+        const host::FaceGeom face = rewritten(tube, 1.0, false, row.across / 10);
+        ASSERT_FALSE(face.empty());
+        const CYL_LIST c = filled(storeFace(face), row.segments);
+        if (row.across == 0) {
+            EXPECT_EQ(summary(c), (SEG{4, 4, 10, 0, 270 * kDeg}));
+        }
+    }
 }
 
 TEST_F(RecogSegmentsTest, TwistedPatchesTinyConesAndMissingEntitiesAreNoSegments) {
