@@ -96,18 +96,17 @@ struct REVOLVED {
     END_CIRCLE ends[2];
     std::optional<CSurfSampler> sampler;
     const END_CIRCLE& axisEnd() const { return ends[0].radius > ends[1].radius ? ends[0] : ends[1]; }
+    // How far the other end's centre stands off the axis end's axis, whose normal both share.
+    double offAxis() const {
+        const END_CIRCLE& axis = axisEnd();
+        const END_CIRCLE& other = &axis == &ends[0] ? ends[1] : ends[0];
+        double apart[3];
+        for (int i = 0; i < 3; ++i) apart[i] = other.centre[i] - axis.centre[i];
+        const double along = apart[0] * axis.normal[0] + apart[1] * axis.normal[1] + apart[2] * axis.normal[2];
+        for (int i = 0; i < 3; ++i) apart[i] -= along * axis.normal[i];
+        return std::hypot(apart[0], apart[1], apart[2]);
+    }
 };
-
-// How far the centre of the narrower end stands off the axis of the wider, whose normal both share.
-double offAxis(const END_CIRCLE (&ends)[2]) {
-    const END_CIRCLE& wide = ends[0].radius > ends[1].radius ? ends[0] : ends[1];
-    const END_CIRCLE& narrow = &wide == &ends[0] ? ends[1] : ends[0];
-    double apart[3];
-    for (int i = 0; i < 3; ++i) apart[i] = narrow.centre[i] - wide.centre[i];
-    const double along = apart[0] * wide.normal[0] + apart[1] * wide.normal[1] + apart[2] * wide.normal[2];
-    for (int i = 0; i < 3; ++i) apart[i] -= along * wide.normal[i];
-    return std::hypot(apart[0], apart[1], apart[2]);
-}
 
 // A hole's wall has its material outside it, away from the axis. A face of a solid whose normal at the
 // middle of its box points away from the axis has its material inside (a boss, a post): no hole wall.
@@ -264,7 +263,7 @@ bool readRevolved(const ent& original, REVOLVED& r) {
         if (!roundAt(sampler, endParams[i], r.cRange, ends[i], surfaceTolerance)) return false;
     // And on one axis: a tube swept aslant or a groove tapering to a flat floor has round ends whose centres
     // stand apart, no axis of its own, and the end it would be taken about follows how its parameters run.
-    if (offAxis(ends) > g_tolerances.tol4T) return false;
+    if (r.offAxis() > g_tolerances.tol4T) return false;
 
     // The parameter box: a trimmed surface's boundary points when it has any.
     PARAM_RANGE uBox = uRange, vBox = vRange;

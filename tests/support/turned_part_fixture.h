@@ -34,9 +34,9 @@ struct KNOWN_DIFFERENCE {
 };
 inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
     {"solidworks_console_2463_assembly", "turned a quarter about X",
-     "5 of 24 told holes: the board's D1.778 and D2.083 holes along X with a lead standing in them told at a mouth "
-     "0.889 or 1.651 further along X and with another solid their D10 spot drill meets (solid 4 or 5 1.75 over "
-     "the mouth, not solid 6 or 1 57 over it)"},
+     "5 of 24 told holes: the board's D1.778 and D2.083 through holes along X, a lead standing in each, told from "
+     "their other end (a mouth 0.889 or 1.651 further along X, their length) and so with another solid their D10 "
+     "spot drill meets: as for the Y plate, nothing in a through hole's shape says which end is its mouth"},
     {"solidworks_ender3_y_plate", "turned a quarter about X",
      "all 16 cycles from its other face: bores through only, none entered one way, so nothing in its shape "
      "says which face is its top and the views' first sense decides"},
