@@ -498,6 +498,25 @@ BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis,
     return placed;
 }
 
+BuiltPart mirroredPart(const BuiltPart& part, const Vec3& point, const Vec3& normal) {
+    if (!part.ok()) return part;
+    gp_Trsf mirror;
+    mirror.SetMirror(gp_Ax2(toPnt(point), unit(normal)));
+    BuiltPart mirrored = part;
+    try {
+        mirrored.solid = makeSolidGeom(BRepBuilderAPI_Transform(occtShape(part.solid), mirror, true).Shape(),
+                                       part.solid.faceColours());
+    } catch (const Standard_Failure&) {
+        mirrored.solid = {};
+    }
+    if (!mirrored.ok()) mirrored.error = "the mirrored part cannot be read";
+    for (HoleSpec& h : mirrored.holes) {
+        h.entry = toVec3(toPnt(h.entry).Transformed(mirror));
+        h.direction = toVec3(unit(h.direction).Transformed(mirror));
+    }
+    return mirrored;
+}
+
 BuiltPart splinePart(const BuiltPart& part) {
     if (!part.ok()) return part;
     BuiltPart converted = part;

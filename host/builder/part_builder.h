@@ -71,6 +71,9 @@ private:
 // through `point` along `axis`, then moved by `shift`. Its faces keep their geometry under a location, as
 // the instances of a STEP assembly do; its holes move with it.
 BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis, double angle, const Vec3& shift = {});
+// The part mirrored in the plane through `point` square to `normal`, as a mirrored part of an assembly is
+// drawn: its faces' geometry mirrored, its solid still closed about its material; its holes mirrored with it.
+BuiltPart mirroredPart(const BuiltPart& part, const Vec3& point, const Vec3& normal);
 // The part with every face's surface made a B-spline and every trim a spline on it, as parts drawn in other
 // systems come: what is found on its planes and quadrics by closed forms must be found on its splines too.
 BuiltPart splinePart(const BuiltPart& part);

@@ -1003,12 +1003,45 @@ bool mayCross(const HOMOGENEOUS* poles, std::size_t n, const UvBox& r, int depth
 }
 
 // Whether a trim may pass through the rectangle of parameters, widened by a hair.
-bool crossesTrims(const FacePieces& pieces, UvBox r) {
-    const double hair = 1e-9 * (r.uMax - r.uMin + r.vMax - r.vMin) + 1e-12;
-    r = {r.uMin - hair, r.uMax + hair, r.vMin - hair, r.vMax + hair};
+bool crossesTrimsAt(const FacePieces& pieces, const UvBox& r) {
     for (std::size_t i = 0; i < pieces.trims.size(); ++i)
         if (meets(pieces.trimBoxes[i], r) && mayCross(pieces.trims[i].poles.data(), pieces.trims[i].poles.size(), r, 16))
             return true;
+    return false;
+}
+
+bool crossesTrims(const FacePieces& pieces, UvBox r) {
+    const double hair = 1e-9 * (r.uMax - r.uMin + r.vMax - r.vMin) + 1e-12;
+    r = {r.uMin - hair, r.uMax + hair, r.vMin - hair, r.vMax + hair};
+    // An elementary surface's pieces take their parameters from their points, near their own, which on a
+    // closed surface may lie a period off the trims': a rectangle laid a turn round from them would pass
+    // between them, and a piece a trim cuts be taken wholly on the face or off it. It is tried at every
+    // period that reaches them.
+    double pu = 0, pv = 0;
+    if (pieces.parameters == FacePieces::Parameters::Elementary) {
+        if (pieces.surface.IsUPeriodic()) pu = pieces.surface.UPeriod();
+        if (pieces.surface.IsVPeriodic()) pv = pieces.surface.VPeriod();
+    }
+    if (!(pu > 0) && !(pv > 0)) return crossesTrimsAt(pieces, r);
+    if (pieces.trimBoxes.empty()) return false;
+    UvBox trims = pieces.trimBoxes.front();
+    for (const UvBox& b : pieces.trimBoxes)
+        trims = {std::min(trims.uMin, b.uMin), std::max(trims.uMax, b.uMax), std::min(trims.vMin, b.vMin),
+                 std::max(trims.vMax, b.vMax)};
+    // The turns k that bring [lo, hi] onto [from, to]; none but 0 without a period.
+    constexpr double kMostTurns = 4;
+    const auto turns = [](double lo, double hi, double from, double to, double period) {
+        if (!(period > 0)) return std::pair<double, double>{0, 0};
+        return std::pair<double, double>{std::floor((from - hi) / period), std::ceil((to - lo) / period)};
+    };
+    const auto [u0, u1] = turns(r.uMin, r.uMax, trims.uMin, trims.uMax, pu);
+    const auto [v0, v1] = turns(r.vMin, r.vMax, trims.vMin, trims.vMax, pv);
+    if (!(u1 - u0 <= kMostTurns) || !(v1 - v0 <= kMostTurns)) return true;   // asked of the classifier instead
+    for (double ku = u0; ku <= u1; ++ku)
+        for (double kv = v0; kv <= v1; ++kv) {
+            const UvBox turned{r.uMin + ku * pu, r.uMax + ku * pu, r.vMin + kv * pv, r.vMax + kv * pv};
+            if (meets(trims, turned) && crossesTrimsAt(pieces, turned)) return true;
+        }
     return false;
 }
 

@@ -17,11 +17,13 @@
 #include "support/nc_reader.h"
 #include "support/temp_dir.h"
 
-// Turned by `angle` (radians) about `axis` through the origin, then moved by `shift`.
+// Mirrored in the plane x = 0 when `mirrored`, turned by `angle` (radians) about `axis` through the origin,
+// then moved by `shift`.
 struct PLACING {
     host::Vec3 axis{0, 0, 1};
     double angle = 0;
     host::Vec3 shift{0, 0, 0};
+    bool mirrored = false;
 
     // A direction of the placed part as it lay before.
     host::Vec3 turnedBack(const double d[3]) const {
@@ -31,6 +33,7 @@ struct PLACING {
         const double cross[3] = {a[1] * d[2] - a[2] * d[1], a[2] * d[0] - a[0] * d[2], a[0] * d[1] - a[1] * d[0]};
         host::Vec3 out;
         for (int k = 0; k < 3; ++k) out[k] = d[k] * c + cross[k] * s + a[k] * along * (1 - c);
+        if (mirrored) out[0] = -out[0];
         return out;
     }
     // A point of the placed part where it lay before.
@@ -187,6 +190,7 @@ inline std::string placedCopy(const TempDir& dir, const std::string& path, const
     for (const host::StepSolid& s : read.solids) {
         host::builder::BuiltPart part;
         part.solid = s.solid;
+        if (p.mirrored) part = host::builder::mirroredPart(part, {0, 0, 0}, {1, 0, 0});
         placed.push_back({host::builder::placedPart(part, {0, 0, 0}, p.axis, p.angle, p.shift).solid, s.name, s.colour});
     }
     const std::string out = dir.path() + "/placed.step";
