@@ -1,5 +1,5 @@
-// The README's main job played on a STEP part as it lies, turned a quarter about Z and about X, and mirrored
-// (its solids in their order, with their names and colours, written again by the kernel), each on a fresh
+// The README's main job played on a STEP part as it lies, turned a quarter about Z, and mirrored and turned
+// a quarter about X (its solids in their order, with their names and colours, written again by the kernel), each on a fresh
 // install with the shipped host folder: placed back, the runs drill the same holes with the same tools to the
 // same depths and tell the same holes for the same reasons.
 #pragma once
@@ -19,8 +19,8 @@ struct TURNING {
 };
 inline const TURNING kTurns[] = {
     {"turned a quarter about Z", {{0, 0, 1}, std::numbers::pi / 2}},
-    {"turned a quarter about X", {{1, 0, 0}, std::numbers::pi / 2}},
-    {"mirrored", {{0, 0, 1}, 0, {0, 0, 0}, true}},
+    // Mirrored too: a third placement of every real part would cost the plain build's runs a fifth more.
+    {"mirrored and turned a quarter about X", {{1, 0, 0}, std::numbers::pi / 2, {0, 0, 0}, true}},
 };
 
 // KNOWN DIFFERENCES. Parts that, turned, are not yet machined or told as where they lie: their rows still
@@ -34,12 +34,11 @@ struct KNOWN_DIFFERENCE {
     const char* what;
 };
 inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
-    {"solidworks_console_2463_assembly", "turned a quarter about X",
+    {"solidworks_console_2463_assembly", "mirrored and turned a quarter about X",
      "5 of 24 told holes: the board's D1.778 and D2.083 through holes along X, a lead standing in each, told from "
      "their other end (a mouth 0.889 or 1.651 further along X, their length) and so with another solid their D10 "
      "spot drill meets: as for the Y plate, nothing in a through hole's shape says which end is its mouth"},
-    {"solidworks_console_2463_assembly", "mirrored", "as about X"},
-    {"solidworks_ender3_y_plate", "turned a quarter about X",
+    {"solidworks_ender3_y_plate", "mirrored and turned a quarter about X",
      "all 16 cycles from its other face: bores through only, none entered one way, so nothing in its shape "
      "says which face is its top and the views' first sense decides"},
 };
