@@ -868,6 +868,11 @@ struct FacePieces {
     std::vector<PIECE> trims;
     std::vector<UvBox> trimBoxes;
     bool trimsKnown = false;
+    // The box of all the trims, and the periods by which a piece's parameters may lie off theirs: an
+    // elementary surface's pieces take theirs from their points, near their own, which on a closed surface
+    // may be a turn round from the trims' (0 where not).
+    UvBox trimsBox;
+    double uTurn = 0, vTurn = 0;
 };
 
 namespace {
@@ -1002,7 +1007,6 @@ bool mayCross(const HOMOGENEOUS* poles, std::size_t n, const UvBox& r, int depth
     return mayCross(left, n, r, depth - 1) || mayCross(right, n, r, depth - 1);
 }
 
-// Whether a trim may pass through the rectangle of parameters, widened by a hair.
 bool crossesTrimsAt(const FacePieces& pieces, const UvBox& r) {
     for (std::size_t i = 0; i < pieces.trims.size(); ++i)
         if (meets(pieces.trimBoxes[i], r) && mayCross(pieces.trims[i].poles.data(), pieces.trims[i].poles.size(), r, 16))
@@ -1010,37 +1014,26 @@ bool crossesTrimsAt(const FacePieces& pieces, const UvBox& r) {
     return false;
 }
 
+// Whether a trim may pass through the rectangle of parameters, widened by a hair.
 bool crossesTrims(const FacePieces& pieces, UvBox r) {
     const double hair = 1e-9 * (r.uMax - r.uMin + r.vMax - r.vMin) + 1e-12;
     r = {r.uMin - hair, r.uMax + hair, r.vMin - hair, r.vMax + hair};
-    // An elementary surface's pieces take their parameters from their points, near their own, which on a
-    // closed surface may lie a period off the trims': a rectangle laid a turn round from them would pass
-    // between them, and a piece a trim cuts be taken wholly on the face or off it. It is tried at every
-    // period that reaches them.
-    double pu = 0, pv = 0;
-    if (pieces.parameters == FacePieces::Parameters::Elementary) {
-        if (pieces.surface.IsUPeriodic()) pu = pieces.surface.UPeriod();
-        if (pieces.surface.IsVPeriodic()) pv = pieces.surface.VPeriod();
-    }
-    if (!(pu > 0) && !(pv > 0)) return crossesTrimsAt(pieces, r);
-    if (pieces.trimBoxes.empty()) return false;
-    UvBox trims = pieces.trimBoxes.front();
-    for (const UvBox& b : pieces.trimBoxes)
-        trims = {std::min(trims.uMin, b.uMin), std::max(trims.uMax, b.uMax), std::min(trims.vMin, b.vMin),
-                 std::max(trims.vMax, b.vMax)};
-    // The turns k that bring [lo, hi] onto [from, to]; none but 0 without a period.
-    constexpr double kMostTurns = 4;
+    if (!(pieces.uTurn > 0) && !(pieces.vTurn > 0)) return crossesTrimsAt(pieces, r);
+    // A rectangle a turn round from the trims would pass between them, and a piece a trim cuts be taken
+    // wholly on the face or off it: it is tried at every turn that brings it onto them (over four apart,
+    // taken as crossed, for the classifier to answer).
+    const UvBox& t = pieces.trimsBox;
     const auto turns = [](double lo, double hi, double from, double to, double period) {
-        if (!(period > 0)) return std::pair<double, double>{0, 0};
-        return std::pair<double, double>{std::floor((from - hi) / period), std::ceil((to - lo) / period)};
+        return period > 0 ? std::pair{std::floor((from - hi) / period), std::ceil((to - lo) / period)}
+                          : std::pair{0.0, 0.0};
     };
-    const auto [u0, u1] = turns(r.uMin, r.uMax, trims.uMin, trims.uMax, pu);
-    const auto [v0, v1] = turns(r.vMin, r.vMax, trims.vMin, trims.vMax, pv);
-    if (!(u1 - u0 <= kMostTurns) || !(v1 - v0 <= kMostTurns)) return true;   // asked of the classifier instead
+    const auto [u0, u1] = turns(r.uMin, r.uMax, t.uMin, t.uMax, pieces.uTurn);
+    const auto [v0, v1] = turns(r.vMin, r.vMax, t.vMin, t.vMax, pieces.vTurn);
+    if (!(u1 - u0 <= 4) || !(v1 - v0 <= 4)) return true;
     for (double ku = u0; ku <= u1; ++ku)
         for (double kv = v0; kv <= v1; ++kv) {
-            const UvBox turned{r.uMin + ku * pu, r.uMax + ku * pu, r.vMin + kv * pv, r.vMax + kv * pv};
-            if (meets(trims, turned) && crossesTrimsAt(pieces, turned)) return true;
+            const double du = ku * pieces.uTurn, dv = kv * pieces.vTurn;
+            if (crossesTrimsAt(pieces, {r.uMin + du, r.uMax + du, r.vMin + dv, r.vMax + dv})) return true;
         }
     return false;
 }
@@ -1139,6 +1132,17 @@ std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBo
         default: break;
         }
         made->trimsKnown = made->parameters != FacePieces::Parameters::Unknown && trimPieces(face, *made);
+        if (made->trimsKnown && !made->trimBoxes.empty()) {
+            UvBox& all = made->trimsBox;
+            all = made->trimBoxes.front();
+            for (const UvBox& b : made->trimBoxes)
+                all = {std::min(all.uMin, b.uMin), std::max(all.uMax, b.uMax), std::min(all.vMin, b.vMin),
+                       std::max(all.vMax, b.vMax)};
+            if (made->parameters == FacePieces::Parameters::Elementary) {
+                if (made->surface.IsUPeriodic()) made->uTurn = made->surface.UPeriod();
+                if (made->surface.IsVPeriodic()) made->vTurn = made->surface.VPeriod();
+            }
+        }
         for (const PIECE& piece : made->pieces)
             for (const HOMOGENEOUS& h : piece.poles)
                 if (!(h.w > 0) || !std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.z)) return nullptr;

@@ -96,15 +96,18 @@ struct REVOLVED {
     END_CIRCLE ends[2];
     std::optional<CSurfSampler> sampler;
     const END_CIRCLE& axisEnd() const { return ends[0].radius > ends[1].radius ? ends[0] : ends[1]; }
+    // The part of p's offset from the axis end's centre square to its axis, and its length.
+    double radialOf(const double p[3], double radial[3]) const {
+        const END_CIRCLE& axis = axisEnd();
+        for (int i = 0; i < 3; ++i) radial[i] = p[i] - axis.centre[i];
+        const double along = radial[0] * axis.normal[0] + radial[1] * axis.normal[1] + radial[2] * axis.normal[2];
+        for (int i = 0; i < 3; ++i) radial[i] -= along * axis.normal[i];
+        return std::hypot(radial[0], radial[1], radial[2]);
+    }
     // How far the other end's centre stands off the axis end's axis, whose normal both share.
     double offAxis() const {
-        const END_CIRCLE& axis = axisEnd();
-        const END_CIRCLE& other = &axis == &ends[0] ? ends[1] : ends[0];
-        double apart[3];
-        for (int i = 0; i < 3; ++i) apart[i] = other.centre[i] - axis.centre[i];
-        const double along = apart[0] * axis.normal[0] + apart[1] * axis.normal[1] + apart[2] * axis.normal[2];
-        for (int i = 0; i < 3; ++i) apart[i] -= along * axis.normal[i];
-        return std::hypot(apart[0], apart[1], apart[2]);
+        double radial[3];
+        return radialOf((&axisEnd() == &ends[0] ? ends[1] : ends[0]).centre, radial);
     }
 };
 
@@ -115,13 +118,11 @@ bool materialInside(const ent& face, const REVOLVED& r) {
     if (!face.surf.solidFace) return false;
     const double a = (r.aBox.from + r.aBox.to) / 2, c = (r.cBox.from + r.cBox.to) / 2;
     const double u = r.axialIndex == 0 ? a : c, v = r.axialIndex == 0 ? c : a;
-    const END_CIRCLE& axis = r.axisEnd();
     p_3d normal, point;
     if (!surf_normal(&face, u, v, &normal) || !eval_surf(&face, u, v, 0, &point)) return false;
-    double radial[3] = {point.x - axis.centre[0], point.y - axis.centre[1], point.z - axis.centre[2]};
-    const double along = radial[0] * axis.normal[0] + radial[1] * axis.normal[1] + radial[2] * axis.normal[2];
-    for (int i = 0; i < 3; ++i) radial[i] -= along * axis.normal[i];
-    const double length = std::hypot(radial[0], radial[1], radial[2]);
+    const double at[3] = {point.x, point.y, point.z};
+    double radial[3];
+    const double length = r.radialOf(at, radial);
     const double outward = normal.x * radial[0] + normal.y * radial[1] + normal.z * radial[2];
     return length > g_tolerances.tol04T && outward / length > kSideCosine;
 }

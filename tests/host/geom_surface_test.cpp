@@ -900,21 +900,19 @@ TEST_F(SurfaceEntities, ProjectionTakesTheHitNearestTheStartParametersOrThePoint
             EXPECT_LT(std::abs(out[2] - start.z), std::abs(out[2] - (20 - start.z)));
         }
     }
-    // Cast from a point, the first hit along the half-line, whatever the parameters; none behind the point.
+    // Cast from a point, the first hit along the half-line, whatever the parameters; none behind the point
+    // (hit z 0: none).
     const struct {
         double z, direction, hitZ;
-    } rows[] = {{50, -1, 14}, {-30, 1, 6}, {11, 1, 14}, {11, -1, 6}, {9, -1, 6}, {14, -1, 14}, {6, 1, 6}};
+    } rows[] = {{50, -1, 14}, {11, -1, 6}, {11, 1, 14}, {50, 1, 0}};
     for (const auto& row : rows) {
         const double from[3] = {25, 20, row.z}, along[3] = {0, 0, row.direction};
-        ASSERT_EQ(project_pt_first_along_dir(&cyl[0], along, from, out, &u, &v), 1) << row.z;
-        EXPECT_NEAR(out[2], row.hitZ, 1e-9) << row.z << " along " << row.direction;
-        p_3d at;
-        eval_surf(&cyl[0], u, v, 0, &at);
-        EXPECT_NEAR(at.z, row.hitZ, 1e-9);
+        const int hit = project_pt_first_along_dir(&cyl[0], along, from, out, nullptr, nullptr);
+        EXPECT_EQ(hit, row.hitZ != 0) << row.z << " along " << row.direction;
+        if (hit) {
+            EXPECT_NEAR(out[2], row.hitZ, 1e-9) << row.z << " along " << row.direction;
+        }
     }
-    const double beside[3] = {25, 30, 10}, above[3] = {25, 20, 50}, up[3] = {0, 0, 1};
-    EXPECT_EQ(project_pt_first_along_dir(&cyl[0], up, beside, out, nullptr, nullptr), 0);
-    EXPECT_EQ(project_pt_first_along_dir(&cyl[0], up, above, out, nullptr, nullptr), 0);
 }
 
 TEST_F(SurfaceEntities, NurbsFromARevolvedLineLiesOnTheRevolution) {

@@ -1,7 +1,8 @@
 // The README's main job on the real parts of tests/data/parts (STEP files as CAD systems wrote them): per part, how many holes the NC listing drills, each drilling held against the part's own
 // walls along its axis, and what the work folder's "26_Dropped.txt" tells. The expected numbers come from
 // the parts' faces, read axis by axis (a row's comment says what holds there). Turned a quarter about Z, and
-// mirrored and turned a quarter about X, each part drills and tells what it does as it lies (support/turned_part_fixture.h).
+// mirrored and turned a quarter about X, each part drills and tells what it does as it lies
+// (support/turned_part_fixture.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,7 +158,8 @@ std::string materialInReach(const process_check::detail::MATERIAL& part, const N
 
 class RealParts : public TurnedPartFixture, public testing::WithParamInterface<REAL_PART> {};
 
-// And turned a quarter about Z, and mirrored and turned a quarter about X, the part gives what it gives where it lies.
+// And turned a quarter about Z, and mirrored and turned a quarter about X, the part gives what it gives
+// where it lies.
 TEST_P(RealParts, EveryHoleIsDrilledWithinItsWallsOrToldHoweverItLies) {
     const REAL_PART& row = GetParam();
     openFresh(kPartsDir + "/" + row.file, dir.path() + "/as it lies");

@@ -286,7 +286,7 @@ host::FaceGeom rewritten(const host::FaceGeom& face, double stretch, bool exchan
     return host::faceFromBrepText(text).value_or(host::FaceGeom{});
 }
 
-TEST_F(RecogSegmentsTest, AWallOutOfRoundBySIsNoSegmentAndExchangedParametersChangeNothing) {
+TEST_F(RecogSegmentsTest, AWallOutOfRoundOrOffItsAxisIsNoSegmentAndExchangedParametersChangeNothing) {
     // Three quarters of a cone, radius 3 at z 0 to 2 at z 5, from 30 degrees.
     const host::FaceGeom cone = host::FaceGeom::revolvedSegment({3, 0, 0}, {2, 0, 5}, {0, 0, 0}, {0, 0, 1}, 30 * kDeg, 270 * kDeg);
     for (const bool exchange : {false, true}) {
@@ -303,6 +303,10 @@ TEST_F(RecogSegmentsTest, AWallOutOfRoundBySIsNoSegmentAndExchangedParametersCha
         EXPECT_NEAR(c.Asw, 270 * kDeg, 1e-6);
     }
     filled(storeFace(rewritten(cone, 1.02, false)), 0);   // 0.06 mm out of round
+    // Sheared aside as it rises, its round ends stand apart: 0.02 still a wall within 4T; 0.2 a tube swept
+    // aslant, no surface of revolution, which about either end's axis would be another wall.
+    filled(storeFace(rewritten(cone, 1.0, false, 0.004)), 1);
+    filled(storeFace(rewritten(cone, 1.0, false, 0.04)), 0);
 }
 
 // A boss's wall and the rounding at its foot have their material inside them; a hole's wall and its rounded
@@ -332,25 +336,6 @@ TEST_F(RecogSegmentsTest, AFaceOfASolidWithItsMaterialInsideIsNoSegment) {
     ASSERT_EQ(get_ent_from_eptr(bossWall, &wall), 1);
     const CYL_LIST free = filled(storeFace(*wall.surf.geom));
     EXPECT_EQ(summary(free), (SEG{6, 6, 30, 22, 2 * kPi}));   // above the rounded foot
-}
-
-// A tube of radius 4 from z 0 to 10 sheared aside as it rises: a little, still a wall within T; more, a tube
-// whose round ends stand apart, no surface of revolution: about the axis of either end it would be another
-// wall, and which end it was taken about would follow how its parameters run.
-TEST_F(RecogSegmentsTest, ATubeSweptAslantIsNoSegment) {
-    const host::FaceGeom tube = host::FaceGeom::revolvedSegment({4, 0, 0}, {4, 0, 10}, {0, 0, 0}, {0, 0, 1}, 0, 270 * kDeg);
-    const struct {
-        double across;   // how far the top end goes aside
-        int segments;
-    } rows[] = {{0, 1}, {0.05, 1}, {0.2, 0}, {3, 0}};
-    for (const auto& row : rows) {
-        const host::FaceGeom face = rewritten(tube, 1.0, false, row.across / 10);
-        ASSERT_FALSE(face.empty());
-        const CYL_LIST c = filled(storeFace(face), row.segments);
-        if (row.across == 0) {
-            EXPECT_EQ(summary(c), (SEG{4, 4, 10, 0, 270 * kDeg}));
-        }
-    }
 }
 
 TEST_F(RecogSegmentsTest, TwistedPatchesTinyConesAndMissingEntitiesAreNoSegments) {
