@@ -716,7 +716,8 @@ void FaceGeom::intersectLine(const Vec3& origin, const Vec3& direction, std::vec
         if (!impl_->projectorTried) {
             impl_->projectorTried = true;
             impl_->projector =
-                std::make_unique<FaceProjector>(impl_->face, impl_->surface, impl_->kind, impl_->box, impl_->range);
+                std::make_unique<FaceProjector>(impl_->face, impl_->surface, impl_->kind, impl_->box, impl_->range,
+                                                &impl_->classifier);
         }
         if (impl_->projector) {
             const gp_Lin line(toPnt(origin), impl_->projector->unitDirection(direction));
@@ -739,9 +740,23 @@ bool FaceGeom::lastLineAskedKernel() const {
 }
 
 std::vector<FaceHit> FaceGeom::intersectLineByKernel(const Vec3& origin, const Vec3& direction) const {
-    if (!impl_) return {};
+    std::vector<FaceHit> hits;
+    if (!impl_ || std::hypot(direction[0], direction[1], direction[2]) < 1e-12) return hits;
     std::lock_guard guard(impl_->lock);
-    return sortedHits(kernelHits(origin, direction));
+    try {
+        if (!impl_->kernelIntersector)
+            impl_->kernelIntersector = std::make_unique<IntCurvesFace_Intersector>(impl_->face, kGeomTol);
+        IntCurvesFace_Intersector& in = *impl_->kernelIntersector;
+        const double reach = lineReach(impl_->box, origin);
+        in.Perform(gp_Lin(toPnt(origin), gp_Dir(direction[0], direction[1], direction[2])), -reach, reach);
+        if (!in.IsDone()) return hits;
+        for (int i = 1; i <= in.NbPnt(); ++i)
+            if (in.State(i) == TopAbs_IN || in.State(i) == TopAbs_ON)
+                hits.push_back({toVec3(in.Pnt(i)), {in.UParameter(i), in.VParameter(i)}, in.WParameter(i)});
+    } catch (const Standard_Failure&) {
+        hits.clear();
+    }
+    return sortedHits(std::move(hits));
 }
 
 std::vector<FaceHit> FaceGeom::kernelHits(const Vec3& origin, const Vec3& direction) const {
@@ -750,14 +765,10 @@ std::vector<FaceHit> FaceGeom::kernelHits(const Vec3& origin, const Vec3& direct
     if (len < 1e-12) return hits;
     const double reach = lineReach(impl_->box, origin);
     try {
-        if (!impl_->intersector) impl_->intersector = std::make_unique<IntCurvesFace_Intersector>(impl_->face, kGeomTol);
-        IntCurvesFace_Intersector& in = *impl_->intersector;
-        in.Perform(gp_Lin(toPnt(origin), gp_Dir(direction[0], direction[1], direction[2])), -reach, reach);
-        if (!in.IsDone()) return hits;
-        for (int i = 1; i <= in.NbPnt(); ++i) {
-            if (in.State(i) != TopAbs_IN && in.State(i) != TopAbs_ON) continue;
-            hits.push_back({toVec3(in.Pnt(i)), {in.UParameter(i), in.VParameter(i)}, in.WParameter(i)});
-        }
+        if (!impl_->intersector)
+            impl_->intersector = std::make_unique<LineOnFace>(impl_->face, kGeomTol, &impl_->classifier);
+        impl_->intersector->intersect(gp_Lin(toPnt(origin), gp_Dir(direction[0], direction[1], direction[2])), -reach,
+                                      reach, hits);
     } catch (const Standard_Failure&) {
         hits.clear();
     }

@@ -94,7 +94,7 @@ public:
     std::vector<FaceHit> intersectLine(const Vec3& origin, const Vec3& direction) const;
     // The same into `hits`, whose room is kept from one line to the next.
     void intersectLine(const Vec3& origin, const Vec3& direction, std::vector<FaceHit>& hits) const;
-    // The same from the kernel's intersector on the whole face: what intersectLine must agree with.
+    // The same from the kernel's own intersector on the whole face, for tests: what intersectLine agrees with.
     std::vector<FaceHit> intersectLineByKernel(const Vec3& origin, const Vec3& direction) const;
     // Whether intersectLine left its last line to the kernel, for tests.
     bool lastLineAskedKernel() const;

@@ -155,8 +155,8 @@ bool FaceProjector::PIECE::holdsAngle(double across, double along) const {
 }
 
 FaceProjector::FaceProjector(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, SurfaceKind kind,
-                             const Box3& box, const UvBox& range)
-    : face_(face), surfaceOfFace_(surface), bounds_(range), box_(box), kind_(kind),
+                             const Box3& box, const UvBox& range, LineOnFace::CLASSIFIER* faceClassifier)
+    : face_(face), faceClassifier_(faceClassifier), surfaceOfFace_(surface), bounds_(range), box_(box), kind_(kind),
       nearReach_(boxDiagonal(box) + 1.0) {
     if (kind_ == SurfaceKind::Plane) {
         surface_ = GeomAdaptor_Surface(surfaceOfFace_).Plane();
@@ -880,21 +880,17 @@ void FaceProjector::askKernelAnew(const gp_Lin& line, double reach, std::vector<
         intersectors.splice(intersectors.begin(), intersectors, found);
     } else {
         TopoDS_Face reduced = face_;
+        LineOnFace::CLASSIFIER* shared = faceClassifier_;
         if (wires.size() < wires_.size()) {
             reduced = TopoDS::Face(face_.EmptyCopied());
             BRep_Builder builder;
             for (int i : wires) builder.Add(reduced, wires_[static_cast<std::size_t>(i)].wire);
+            shared = nullptr;
         }
-        intersectors.emplace_front(wires, std::make_unique<IntCurvesFace_Intersector>(reduced, kGeomTol));
+        intersectors.emplace_front(wires, std::make_unique<LineOnFace>(reduced, kGeomTol, shared));
         if (intersectors.size() > kReducedFaces) intersectors.pop_back();
     }
-    IntCurvesFace_Intersector& in = *intersectors.front().second;
-    in.Perform(line, -reach, reach);
-    if (!in.IsDone()) return;
-    for (int i = 1; i <= in.NbPnt(); ++i) {
-        if (in.State(i) != TopAbs_IN && in.State(i) != TopAbs_ON) continue;
-        hits.push_back({toVec3(in.Pnt(i)), {in.UParameter(i), in.VParameter(i)}, in.WParameter(i)});
-    }
+    intersectors.front().second->intersect(line, -reach, reach, hits);
 }
 
 void FaceProjector::askKernelWhole(const gp_Lin& line, double reach, std::vector<FaceHit>& hits) {

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "host/geom/face_geom.h"
+#include "host/geom/line_on_face.h"
 
 namespace host {
 
@@ -51,11 +52,12 @@ class FaceProjector {
 public:
     // A face of the kind its FaceGeom knows, on its surface as placed in the world; `box` is the face's,
     // `range` its parameter box (BRepTools::UVBounds). The face, surface, box and range are the FaceGeom's,
-    // which outlive the projector it keeps. The constructor and intersect throw the kernel's
+    // which outlive the projector it keeps, as does `faceClassifier`, the FaceGeom's slot for the face's
+    // classifier at kGeomTol, which the kernel's questions on the whole face share. The constructor and intersect throw the kernel's
     // Standard_Failure on a face it cannot read (intersect on the first line that meets the box, which
     // reads the rest).
     FaceProjector(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, SurfaceKind kind, const Box3& box,
-                  const UvBox& range);
+                  const UvBox& range, LineOnFace::CLASSIFIER* faceClassifier = nullptr);
 
     // The hits of the line within lineReach(box, origin) of its origin, as FaceGeom::intersectLine gives
     // them before sorting, added to `hits`. Not thread-safe: the caller serialises.
@@ -184,6 +186,7 @@ private:
     void prepare();
 
     const TopoDS_Face& face_;
+    LineOnFace::CLASSIFIER* faceClassifier_;
     const Handle(Geom_Surface)& surfaceOfFace_;   // placed in the world
     const UvBox& bounds_;           // the face's parameter box, as the kernel's restricted surface has it
     const Box3& box_;
@@ -238,7 +241,7 @@ private:
     };
     struct KERNEL {
         std::vector<int> keptWires;
-        std::list<std::pair<std::vector<int>, std::unique_ptr<IntCurvesFace_Intersector>>> reduced;
+        std::list<std::pair<std::vector<int>, std::unique_ptr<LineOnFace>>> reduced;
         std::array<ASKED, 8> asked;
         std::size_t askedCount = 0, askedNext = 0;
     };

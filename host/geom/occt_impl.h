@@ -40,10 +40,13 @@ struct FaceGeom::Impl {
     double halfAngleSine = 0, halfAngleCosine = 1;
 
     // The kernel's classifier and line intersector carry state of their own; they are built on first use
-    // and guarded so that a shared face stays usable from any thread.
+    // and guarded so that a shared face stays usable from any thread. The classifier, at kGeomTol, is also
+    // the one the line intersections on the whole face ask first, where the kernel would ask one alike.
     mutable std::mutex lock;
     mutable std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
-    mutable std::unique_ptr<IntCurvesFace_Intersector> intersector;
+    mutable std::unique_ptr<LineOnFace> intersector;
+    // The kernel's own intersector, which the tests hold the others to.
+    mutable std::unique_ptr<IntCurvesFace_Intersector> kernelIntersector;
     // The face's projector, built on the first projection (null when the kernel could not read it).
     mutable std::unique_ptr<FaceProjector> projector;
     mutable bool projectorTried = false;

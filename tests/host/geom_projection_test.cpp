@@ -451,6 +451,35 @@ TEST(CurvedFaceIntersection, HitsNearATrimAreTheKernels) {
     }
 }
 
+// Near the trims of a face whose edges' tolerances are far apart, the kernel asks again at the largest and
+// then looks for an edge within it: the enclosure's fillets, tori whose edges are some thousand times the
+// face's tolerance, probed across their trims from inside to beyond that band.
+TEST(CurvedFaceIntersection, HitsNearLooseTrimsAreTheKernels) {
+    const StepImport file = importStep(std::string(FX_SOURCE_DIR) + "/tests/data/parts/inventor_enclosure_1411k.step");
+    ASSERT_TRUE(file.ok()) << file.error;
+    int lines = 0, asked = 0, hits = 0, tori = 0;
+    for (const StepSolid& solid : file.solids)
+        for (const FaceGeom& face : solid.solid.faces()) {
+            if (face.kind() != SurfaceKind::Torus) continue;
+            ++tori;
+            for (const TrimLoop& loop : face.trimLoops()) {
+                const std::size_t stride = std::max<std::size_t>(1, loop.points.size() / 3);
+                for (std::size_t i = 0; i < loop.points.size(); i += stride)
+                    for (double d : {-0.05, -0.02, -0.004, 0.0, 0.004, 0.02, 0.05}) {
+                        const UV at{loop.points[i].u + d, loop.points[i].v + d};
+                        Vec3 n;
+                        if (!face.normalAt(at.u, at.v, n)) continue;
+                        expectKernelsHits(face, {add(face.eval(at.u, at.v), n, 1), {-n[0], -n[1], -n[2]}},
+                                          "enclosure torus", lines, asked, hits);
+                        if (HasFatalFailure()) return;
+                    }
+            }
+        }
+    EXPECT_GT(tori, 10);
+    EXPECT_GT(asked, lines / 4);
+    EXPECT_GT(hits, lines / 3);
+}
+
 // A B-spline face is left to the kernel, but only for the lines that meet the box of one of its patches:
 // most lines that miss it are answered without the kernel, and every answer is the kernel's. The curved
 // faces of the part, as B-splines.

@@ -1,0 +1,48 @@
+// A line's hits on one face exactly as the kernel's face intersector (IntCurvesFace_Intersector) gives them:
+// the same points, states and order. On a plane, cylinder, cone, sphere or torus it keeps, for the face's
+// life, the two classifiers the intersector asks, where the kernel's own builds the second again for every
+// line one of whose points lies outside the first's bounds: on a face whose edges' tolerances differ (a
+// fillet's), 3 to 4 M instructions each time. Any other surface is left to the kernel's intersector.
+// Kernel side: host/geom only.
+#pragma once
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <IntCurvesFace_Intersector.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Lin.hxx>
+
+#include <memory>
+#include <vector>
+
+#include "host/geom/face_geom.h"
+
+namespace host {
+
+class LineOnFace {
+public:
+    using CLASSIFIER = std::unique_ptr<BRepTopAdaptor_FClass2d>;
+
+    // `face` as the intersector takes it, with its length tolerance. `shared`, when not null, is a slot for
+    // the classifier of this very face at `tolerance`, which another user of the face keeps (and may fill
+    // first): it stands for the intersector's tighter one whenever that comes out at `tolerance`.
+    // Throws the kernel's Standard_Failure as the intersector does.
+    LineOnFace(const TopoDS_Face& face, double tolerance, CLASSIFIER* shared = nullptr);
+
+    // The line's points on the face with parameters in [from, to], added to `hits` in the intersector's
+    // order. Throws as the intersector does.
+    void intersect(const gp_Lin& line, double from, double to, std::vector<FaceHit>& hits);
+
+private:
+    TopAbs_State stateOf(const gp_Pnt2d& uv, const gp_Pnt& point);
+
+    TopoDS_Face face_;
+    double tolerance_;
+    CLASSIFIER* shared_;
+    Handle(BRepAdaptor_Surface) surface_;
+    std::unique_ptr<IntCurvesFace_Intersector> kernel_;   // surfaces without a closed form
+    bool boundsRead_ = false;
+    double tight2d_ = 0, loose2d_ = 0, loose3d_ = 0;
+    CLASSIFIER tight_, loose_;
+};
+
+}  // namespace host
