@@ -246,6 +246,9 @@ bool readToolLibrary(const std::string& path, std::vector<tp_tool>& out, std::st
         return false;
     }
     DECODED decoded;
+    // Room for a tool more than the bytes hold, which the copy of the kept tools keeps: a tool added to what
+    // is read goes in without moving them all.
+    decoded.tools.reserve(std::min(bytes->size() / kTpToolSize, kMaxRecords) + 1);
     if (g_keptDecodes.take(file, *bytes, {}, decoded)) {
         out = std::move(decoded.tools);
         left = std::move(decoded.leftOut);
