@@ -23,11 +23,13 @@ inline const TURNING kTurns[] = {
     {"mirrored and turned a quarter about X", {{1, 0, 0}, std::numbers::pi / 2, {0, 0, 0}, true}},
 };
 
-// KNOWN DIFFERENCES. Parts that, turned, are not yet machined or told as where they lie: their rows still
-// hold the same result and fail once it is mended (take the line out then). By the part's file name without
-// its extension and the turn's name, with what differed when the line was written. "Written again" marks a
+// KNOWN DIFFERENCES. Parts that, turned, are not machined or told as where they lie: their rows still hold
+// the same result and fail once it agrees (take the line out then). By the part's file name without its
+// extension and the turn's name, with what differed when the line was written. "Written again" marks a
 // part that, written back by the kernel's STEP writer without a turn, already gives what its turned copy
-// gives: the writing, not the turn, makes the difference.
+// gives: the writing, not the turn, makes the difference. A through hole whose ends nothing in its shape tells
+// apart, no hole of its direction being entered one way, is taken from the side the views' order puts first
+// (the user's view priorities, or point P where one is set), which a mirror turns over.
 struct KNOWN_DIFFERENCE {
     const char* part;
     const char* turn;
@@ -40,7 +42,7 @@ inline const std::vector<KNOWN_DIFFERENCE> kKnownTurnedDifferences = {
      "spot drill meets: as for the Y plate, nothing in a through hole's shape says which end is its mouth"},
     {"solidworks_ender3_y_plate", "mirrored and turned a quarter about X",
      "all 16 cycles from its other face: bores through only, none entered one way, so nothing in its shape "
-     "says which face is its top and the views' first sense decides"},
+     "says which face is its top and the views' order decides"},
 };
 
 inline bool knownTurnedDifference(std::string_view part, std::string_view turn) {
