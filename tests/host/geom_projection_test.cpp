@@ -452,8 +452,8 @@ TEST(CurvedFaceIntersection, HitsNearATrimAreTheKernels) {
 }
 
 // Near the trims of a face whose edges' tolerances are far apart, the kernel asks again at the largest and
-// then looks for an edge within it: the enclosure's fillets, tori whose edges are some thousand times the
-// face's tolerance, probed across their trims from inside to beyond that band.
+// then looks for an edge within it: the enclosure's fillets, tori whose edges' tolerances are far above the
+// face's, probed across their trims from inside to beyond that band.
 TEST(CurvedFaceIntersection, HitsNearLooseTrimsAreTheKernels) {
     const StepImport file = importStep(std::string(FX_SOURCE_DIR) + "/tests/data/parts/inventor_enclosure_1411k.step");
     ASSERT_TRUE(file.ok()) << file.error;
