@@ -482,6 +482,18 @@ BuiltPart tubePart(const Vec3& foot, double outer, double inner, double length) 
         .build();
 }
 
+namespace {
+
+// The holes of a part moved as its solid is.
+void moveHoles(std::vector<HoleSpec>& holes, const gp_Trsf& move) {
+    for (HoleSpec& h : holes) {
+        h.entry = toVec3(toPnt(h.entry).Transformed(move));
+        h.direction = toVec3(unit(h.direction).Transformed(move));
+    }
+}
+
+}  // namespace
+
 BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis, double angle, const Vec3& shift) {
     if (!part.ok()) return part;
     gp_Trsf turn, move;
@@ -491,10 +503,7 @@ BuiltPart placedPart(const BuiltPart& part, const Vec3& point, const Vec3& axis,
     BuiltPart placed = part;
     placed.solid = makeSolidGeom(occtShape(part.solid).Moved(TopLoc_Location(place)), part.solid.faceColours());
     if (!placed.ok()) placed.error = "the placed part cannot be read";
-    for (HoleSpec& h : placed.holes) {
-        h.entry = toVec3(toPnt(h.entry).Transformed(place));
-        h.direction = toVec3(unit(h.direction).Transformed(place));
-    }
+    moveHoles(placed.holes, place);
     return placed;
 }
 
@@ -510,10 +519,7 @@ BuiltPart mirroredPart(const BuiltPart& part, const Vec3& point, const Vec3& nor
         mirrored.solid = {};
     }
     if (!mirrored.ok()) mirrored.error = "the mirrored part cannot be read";
-    for (HoleSpec& h : mirrored.holes) {
-        h.entry = toVec3(toPnt(h.entry).Transformed(mirror));
-        h.direction = toVec3(unit(h.direction).Transformed(mirror));
-    }
+    moveHoles(mirrored.holes, mirror);
     return mirrored;
 }
 

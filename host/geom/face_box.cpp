@@ -868,9 +868,9 @@ struct FacePieces {
     std::vector<PIECE> trims;
     std::vector<UvBox> trimBoxes;
     bool trimsKnown = false;
-    // The box of all the trims, and the periods by which a piece's parameters may lie off theirs: an
+    // The periods by which a piece's parameters may lie off the trims', with the box of all the trims: an
     // elementary surface's pieces take theirs from their points, near their own, which on a closed surface
-    // may be a turn round from the trims' (0 where not).
+    // may be a turn round from the trims' (0 and an empty box on any other surface).
     UvBox trimsBox;
     double uTurn = 0, vTurn = 0;
 };
@@ -1009,7 +1009,8 @@ bool mayCross(const HOMOGENEOUS* poles, std::size_t n, const UvBox& r, int depth
 
 bool crossesTrimsAt(const FacePieces& pieces, const UvBox& r) {
     for (std::size_t i = 0; i < pieces.trims.size(); ++i)
-        if (meets(pieces.trimBoxes[i], r) && mayCross(pieces.trims[i].poles.data(), pieces.trims[i].poles.size(), r, 16))
+        if (meets(pieces.trimBoxes[i], r) &&
+            mayCross(pieces.trims[i].poles.data(), pieces.trims[i].poles.size(), r, 16))
             return true;
     return false;
 }
@@ -1132,16 +1133,14 @@ std::shared_ptr<const FacePieces> facePieces(const TopoDS_Face& face, const UvBo
         default: break;
         }
         made->trimsKnown = made->parameters != FacePieces::Parameters::Unknown && trimPieces(face, *made);
-        if (made->trimsKnown && !made->trimBoxes.empty()) {
+        if (made->trimsKnown && !made->trimBoxes.empty() && made->parameters == FacePieces::Parameters::Elementary) {
+            if (made->surface.IsUPeriodic()) made->uTurn = made->surface.UPeriod();
+            if (made->surface.IsVPeriodic()) made->vTurn = made->surface.VPeriod();
             UvBox& all = made->trimsBox;
             all = made->trimBoxes.front();
             for (const UvBox& b : made->trimBoxes)
                 all = {std::min(all.uMin, b.uMin), std::max(all.uMax, b.uMax), std::min(all.vMin, b.vMin),
                        std::max(all.vMax, b.vMax)};
-            if (made->parameters == FacePieces::Parameters::Elementary) {
-                if (made->surface.IsUPeriodic()) made->uTurn = made->surface.UPeriod();
-                if (made->surface.IsVPeriodic()) made->vTurn = made->surface.VPeriod();
-            }
         }
         for (const PIECE& piece : made->pieces)
             for (const HOMOGENEOUS& h : piece.poles)

@@ -746,13 +746,9 @@ std::vector<FaceHit> FaceGeom::intersectLineByKernel(const Vec3& origin, const V
     try {
         if (!impl_->kernelIntersector)
             impl_->kernelIntersector = std::make_unique<IntCurvesFace_Intersector>(impl_->face, kGeomTol);
-        IntCurvesFace_Intersector& in = *impl_->kernelIntersector;
         const double reach = lineReach(impl_->box, origin);
-        in.Perform(gp_Lin(toPnt(origin), gp_Dir(direction[0], direction[1], direction[2])), -reach, reach);
-        if (!in.IsDone()) return hits;
-        for (int i = 1; i <= in.NbPnt(); ++i)
-            if (in.State(i) == TopAbs_IN || in.State(i) == TopAbs_ON)
-                hits.push_back({toVec3(in.Pnt(i)), {in.UParameter(i), in.VParameter(i)}, in.WParameter(i)});
+        const gp_Lin line(toPnt(origin), gp_Dir(direction[0], direction[1], direction[2]));
+        intersectorHits(*impl_->kernelIntersector, line, -reach, reach, hits);
     } catch (const Standard_Failure&) {
         hits.clear();
     }

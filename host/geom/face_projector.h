@@ -57,7 +57,7 @@ public:
     // intersect throw the kernel's Standard_Failure on a face it cannot read (intersect on the first line
     // that meets the box, which reads the rest).
     FaceProjector(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, SurfaceKind kind, const Box3& box,
-                  const UvBox& range, LineOnFace::CLASSIFIER* faceClassifier = nullptr);
+                  const UvBox& range, LineOnFace::CLASSIFIER* faceClassifier);
 
     // The hits of the line within lineReach(box, origin) of its origin, as FaceGeom::intersectLine gives
     // them before sorting, added to `hits`. Not thread-safe: the caller serialises.

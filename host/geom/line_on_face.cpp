@@ -29,6 +29,16 @@ bool closedForm(GeomAbs_SurfaceType type) {
 
 }  // namespace
 
+void intersectorHits(IntCurvesFace_Intersector& intersector, const gp_Lin& line, double from, double to,
+                std::vector<FaceHit>& hits) {
+    intersector.Perform(line, from, to);
+    if (!intersector.IsDone()) return;
+    for (int i = 1; i <= intersector.NbPnt(); ++i)
+        if (intersector.State(i) == TopAbs_IN || intersector.State(i) == TopAbs_ON)
+            hits.push_back({toVec3(intersector.Pnt(i)), {intersector.UParameter(i), intersector.VParameter(i)},
+                            intersector.WParameter(i)});
+}
+
 LineOnFace::LineOnFace(const TopoDS_Face& face, double tolerance, CLASSIFIER* shared)
     : face_(face), tolerance_(tolerance), shared_(shared), surface_(new BRepAdaptor_Surface(face, true)) {
     if (!closedForm(surface_->GetType())) kernel_ = std::make_unique<IntCurvesFace_Intersector>(face, tolerance);
@@ -68,16 +78,7 @@ TopAbs_State LineOnFace::stateOf(const gp_Pnt2d& uv, const gp_Pnt& point) {
 }
 
 void LineOnFace::intersect(const gp_Lin& line, double from, double to, std::vector<FaceHit>& hits) {
-    if (kernel_) {
-        kernel_->Perform(line, from, to);
-        if (!kernel_->IsDone()) return;
-        for (int i = 1; i <= kernel_->NbPnt(); ++i) {
-            if (kernel_->State(i) != TopAbs_IN && kernel_->State(i) != TopAbs_ON) continue;
-            hits.push_back({toVec3(kernel_->Pnt(i)), {kernel_->UParameter(i), kernel_->VParameter(i)},
-                            kernel_->WParameter(i)});
-        }
-        return;
-    }
+    if (kernel_) return intersectorHits(*kernel_, line, from, to, hits);
     IntCurveSurface_HInter points;
     points.Perform(new GeomAdaptor_Curve(new Geom_Line(line)), surface_);
     if (!points.IsDone()) return;

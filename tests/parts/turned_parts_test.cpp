@@ -1,7 +1,7 @@
 // The same part gives the same result however it lies: every example and repro part, turned a quarter about
 // Z, and mirrored and turned a quarter about X, drills the same holes (placed back) with the same tools to
-// the same depths and tells the same holes for the same reasons as where it lies. The real parts are held so beside their own run as they
-// lie (real_parts_test.cpp), which this reuses rather than plays again.
+// the same depths and tells the same holes for the same reasons as where it lies. The real parts are held
+// so beside their own run as they lie (real_parts_test.cpp), which this reuses rather than plays again.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The README's main job played on a STEP part as it lies, turned a quarter about Z, and mirrored and turned
 // a quarter about X (its solids in their order, with their names and colours, written again by the kernel),
-// each on a fresh install with the shipped host folder: placed back, the runs drill the same holes with the same tools to the
-// same depths and tell the same holes for the same reasons.
+// each on a fresh install with the shipped host folder: placed back, the runs drill the same holes with the
+// same tools to the same depths and tell the same holes for the same reasons.
 #pragma once
 #include <filesystem>
 #include <numbers>
