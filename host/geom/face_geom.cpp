@@ -630,8 +630,8 @@ bool FaceGeom::containsUv(UV uv) const {
     if (!impl_) return false;
     std::lock_guard guard(impl_->lock);
     try {
-        if (!impl_->classifier) impl_->classifier = std::make_unique<BRepTopAdaptor_FClass2d>(impl_->face, kGeomTol);
-        TopAbs_State s = impl_->classifier->Perform(gp_Pnt2d(uv.u, uv.v));
+        if (!impl_->classifier) impl_->classifier = std::make_unique<TrimClassifier>(impl_->face);
+        TopAbs_State s = impl_->classifier->perform(gp_Pnt2d(uv.u, uv.v), kGeomTol);
         return s == TopAbs_IN || s == TopAbs_ON;
     } catch (const Standard_Failure&) {
         return false;

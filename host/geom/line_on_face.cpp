@@ -57,16 +57,11 @@ TopAbs_State LineOnFace::stateOf(const gp_Pnt2d& uv, const gp_Pnt& point) {
         loose3d_ = most;
         boundsRead_ = true;
     }
-    // The intersector's classifiers take the face forward.
-    auto classifier = [&](CLASSIFIER& slot, double tolerance) -> const BRepTopAdaptor_FClass2d& {
-        if (!slot)
-            slot = std::make_unique<BRepTopAdaptor_FClass2d>(TopoDS::Face(face_.Oriented(TopAbs_FORWARD)), tolerance);
-        return *slot;
-    };
-    CLASSIFIER& tight = shared_ && tight2d_ == tolerance_ ? *shared_ : tight_;
-    TopAbs_State state = classifier(tight, tight2d_).Perform(uv);
+    CLASSIFIER& classifier = shared_ ? *shared_ : own_;
+    if (!classifier) classifier = std::make_unique<TrimClassifier>(face_);
+    TopAbs_State state = classifier->perform(uv, tight2d_);
     if (state != TopAbs_OUT || !(loose2d_ > tight2d_)) return state;
-    state = classifier(loose_, loose2d_).Perform(uv);
+    state = classifier->perform(uv, loose2d_);
     if (state != TopAbs_ON) return state;
     for (TopExp_Explorer e(face_, TopAbs_EDGE); e.More(); e.Next()) {
         double first = 0, last = 0;

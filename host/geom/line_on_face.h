@@ -1,12 +1,12 @@
 // A line's hits on one face exactly as the kernel's face intersector (IntCurvesFace_Intersector) gives them:
 // the same points, states and order. On a plane, cylinder, cone, sphere or torus it keeps, for the face's
-// life, the two classifiers the intersector asks, where the kernel's own builds the second again for every
-// line one of whose points lies outside the first's bounds: on a face whose edges' tolerances differ (a
-// fillet's), 3 to 4 M instructions each time. Any other surface is left to the kernel's intersector.
+// life, one sampling of the face's trims that answers as both classifiers the intersector asks, where the
+// kernel's own builds the second again for every line one of whose points lies outside the first's bounds:
+// on a face whose edges' tolerances differ (a fillet's), 3 to 4 M instructions each time. Any other surface
+// is left to the kernel's intersector.
 // Kernel side: host/geom only.
 #pragma once
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepTopAdaptor_FClass2d.hxx>
 #include <IntCurvesFace_Intersector.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Lin.hxx>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/geom/face_geom.h"
+#include "host/geom/trim_classifier.h"
 
 namespace host {
 
@@ -25,11 +26,10 @@ void intersectorHits(IntCurvesFace_Intersector& intersector, const gp_Lin& line,
 
 class LineOnFace {
 public:
-    using CLASSIFIER = std::unique_ptr<BRepTopAdaptor_FClass2d>;
+    using CLASSIFIER = std::unique_ptr<TrimClassifier>;
 
     // `face` as the intersector takes it, with its length tolerance. `shared`, when not null, is a slot for
-    // the classifier of this very face at `tolerance`, which another user of the face keeps (and may fill
-    // first): it stands for the intersector's tighter one whenever that comes out at `tolerance`.
+    // the classifier of this very face, which another user of the face keeps (and may fill first).
     // Throws the kernel's Standard_Failure as the intersector does.
     LineOnFace(const TopoDS_Face& face, double tolerance, CLASSIFIER* shared = nullptr);
 
@@ -47,7 +47,7 @@ private:
     std::unique_ptr<IntCurvesFace_Intersector> kernel_;   // surfaces without a closed form
     bool boundsRead_ = false;
     double tight2d_ = 0, loose2d_ = 0, loose3d_ = 0;
-    CLASSIFIER tight_, loose_;
+    CLASSIFIER own_;
 };
 
 }  // namespace host

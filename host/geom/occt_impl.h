@@ -2,7 +2,6 @@
 // OpenCASCADE headers, which nothing outside host/ may include. A FaceGeom holds a face in the orientation
 // it has in its solid, so its normal points out of the material.
 #pragma once
-#include <BRepTopAdaptor_FClass2d.hxx>
 #include <Geom_Surface.hxx>
 #include <IntCurvesFace_Intersector.hxx>
 #include <TopoDS_Face.hxx>
@@ -18,6 +17,7 @@
 
 #include "host/geom/face_geom.h"
 #include "host/geom/face_projector.h"
+#include "host/geom/trim_classifier.h"
 
 namespace host {
 
@@ -39,11 +39,11 @@ struct FaceGeom::Impl {
     double radius = 0;
     double halfAngleSine = 0, halfAngleCosine = 1;
 
-    // The kernel's classifier and line intersector carry state of their own; they are built on first use
-    // and guarded so that a shared face stays usable from any thread. The classifier, at kGeomTol, is also
-    // the one the line intersections on the whole face ask first, where the kernel would ask one alike.
+    // The classifier and line intersector carry state of their own; they are built on first use and guarded
+    // so that a shared face stays usable from any thread. The classifier (asked at kGeomTol here) is also
+    // the one the line intersections on the whole face ask, at their own tolerances.
     mutable std::mutex lock;
-    mutable std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
+    mutable std::unique_ptr<TrimClassifier> classifier;
     mutable std::unique_ptr<LineOnFace> intersector;
     // The kernel's own intersector, which the tests hold the others to.
     mutable std::unique_ptr<IntCurvesFace_Intersector> kernelIntersector;

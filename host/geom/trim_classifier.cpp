@@ -1,0 +1,367 @@
+// TrimClassifier (trim_classifier.h). The sampling takes the kernel classifier's steps in its order, with its
+// arithmetic, so that the polygons, their deflections and orientations come out as its own; the states then
+// come from the kernel's own polygon test and, where that cannot tell, its own exact face classifier. Two
+// things are cheaper than in the kernel: the points are kept in plain arrays, and the edges' 3D points
+// (which only tell where two samples fall on one point) are taken from the surface at the sampled parameter
+// point rather than worked out again from the edge's curve, with the kernel's own evaluation taken over
+// whenever a distance comes near the point tolerance.
+#include "host/geom/trim_classifier.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Curve2d.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
+#include <Geom2dInt_Geom2dCurveTool.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Precision.hxx>
+#include <Standard_OutOfRange.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Lin2d.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace host {
+namespace {
+
+// A 3D distance this far above the point tolerance is above it however the point was worked out; below it,
+// the sampling is done again with the kernel's own evaluation of every point.
+const double kClearlyApart = 2 * Precision::Confusion();
+
+struct NearPointTolerance {};
+
+const gp_Pnt2d& at(const std::vector<gp_Pnt2d>& points, int i) {   // 1-based, as the kernel indexes
+    if (i < 1 || i > static_cast<int>(points.size())) throw Standard_OutOfRange("TrimClassifier: no such point");
+    return points[static_cast<std::size_t>(i - 1)];
+}
+
+// The deflection at the middle of the last three points, kept where it is the largest so far.
+void measureDeflection(const std::vector<gp_Pnt2d>& points, double& flecheU, double& flecheV) {
+    const int ii = static_cast<int>(points.size());
+    const gp_Lin2d line(at(points, ii - 2), gp_Dir2d(gp_Vec2d(at(points, ii - 2), at(points, ii))));
+    const gp_Pnt2d foot = ElCLib::Value(ElCLib::Parameter(line, at(points, ii - 1)), line);
+    flecheU = std::max(flecheU, std::abs(foot.X() - at(points, ii - 1).X()));
+    flecheV = std::max(flecheV, std::abs(foot.Y() - at(points, ii - 1).Y()));
+}
+
+// The polygon's signed area, whose sign is its turn, and its perimeter, as the kernel sums them: the first
+// point against the last but one, then each against the one before it (the last point closes the polygon
+// on the first). Too few points throw where the kernel's reading of its last two does.
+void areaAndPerimeter(const std::vector<gp_Pnt2d>& points, double& square, double& perimeter) {
+    const int n = static_cast<int>(points.size());
+    (void)at(points, n - 1), (void)at(points, n);
+    square = 0, perimeter = 0;
+    int im1 = n - 1;
+    for (int im0 = 1; im0 < n; ++im0, ++im1) {
+        if (im1 >= n) im1 = 1;
+        const gp_Pnt2d& p0 = at(points, im0);
+        const gp_Pnt2d& p1 = at(points, im1);
+        square += (p0.X() - p1.X()) * (p0.Y() + p1.Y()) * .5;
+        perimeter += (p0.XY() - p1.XY()).Modulus();
+    }
+}
+
+}  // namespace
+
+// The edges' 3D points: from the surface at the sampled parameter point, or as the kernel's classifier
+// works them out (the edge's curve on the surface, evaluated again).
+class TrimClassifier::EdgePoints {
+public:
+    EdgePoints(const TopoDS_Face& face, bool exact) : exact_(exact) {
+        TopLoc_Location location;
+        surface_.Load(BRep_Tool::Surface(face, location));
+        placement_ = location.Transformation();
+    }
+    gp_Pnt at(const BRepAdaptor_Curve& edge, double u, const gp_Pnt2d& uv) const {
+        if (exact_) return edge.Value(u);
+        gp_Pnt p = surface_.Value(uv.X(), uv.Y());
+        p.Transform(placement_);
+        return p;
+    }
+    // The distance between two points, thrown out of the quick evaluation when the kernel's own could put it
+    // on the other side of the point tolerance.
+    double apart(const gp_Pnt& a, const gp_Pnt& b) const {
+        const double d = a.Distance(b);
+        if (!exact_ && d < kClearlyApart) throw NearPointTolerance{};
+        return d;
+    }
+
+private:
+    bool exact_;
+    GeomAdaptor_Surface surface_;
+    gp_Trsf placement_;
+};
+
+TrimClassifier::TrimClassifier(const TopoDS_Face& face) : face_(TopoDS::Face(face.Oriented(TopAbs_FORWARD))) {
+    const BRepAdaptor_Surface surface(face_, false);
+    uPeriodic_ = surface.IsUPeriodic();
+    vPeriodic_ = surface.IsVPeriodic();
+    uPeriod_ = uPeriodic_ ? surface.UPeriod() : 0.0;
+    vPeriod_ = vPeriodic_ ? surface.VPeriod() : 0.0;
+    for (bool exact : {false, true}) {
+        try {
+            sample(exact);
+            return;
+        } catch (const NearPointTolerance&) {
+        }
+    }
+}
+
+void TrimClassifier::sample(bool exact) {
+    wires_.clear();
+    uMin_ = vMin_ = 0.0;
+    uMax_ = vMax_ = -uMin_;
+    const EdgePoints points3d(face_, exact);
+    bool badWire = false;
+    for (TopExp_Explorer w(face_, TopAbs_WIRE); w.More() && !badWire; w.Next()) {
+        const std::optional<bool> sound = sampleWire(w.Current(), points3d);
+        if (!sound) return;   // an edge without its curve on the face: the kernel stops there, as it is
+        badWire = !*sound;
+    }
+    if (!wires_.empty() && badWire) wires_.front().orientation = -1;
+}
+
+std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, const EdgePoints& points3d) {
+    std::vector<gp_Pnt2d> points;
+    int firstPoint = 1;
+    double flecheU = 0, flecheV = 0;
+    bool wireIsNotEmpty = false;
+    int edgesLeft = 0;
+    for (TopExp_Explorer e(wireShape, TopAbs_EDGE); e.More(); e.Next()) ++edgesLeft;
+    const int edgeCount = edgesLeft;
+    gp_Pnt lastPoint3d(0, 0, 0);
+    bool lastPoint3dSet = false;
+    const TopoDS_Wire& wire = TopoDS::Wire(wireShape);
+
+    for (BRepTools_WireExplorer we(wire, face_); we.More(); we.Next()) {
+        --edgesLeft;
+        const TopoDS_Edge& edge = we.Current();
+        const TopAbs_Orientation orientation = edge.Orientation();
+        if (orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED) continue;
+        double first = 0, last = 0;
+        if (BRep_Tool::CurveOnSurface(edge, face_, first, last).IsNull()) return std::nullopt;
+        const BRepAdaptor_Curve2d curve(edge, face_);
+        bool degenerated = BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face_);
+        TopoDS_Vertex va, vb;
+        TopExp::Vertices(edge, va, vb);
+        if (va.IsNull() || vb.IsNull()) degenerated = true;
+        BRepAdaptor_Curve curve3d;
+        if (std::abs(last - first) < 1.e-9) continue;
+        // An edge the kernel's classifier forgot to mark degenerated: its curve stays on one point.
+        if (!degenerated) {
+            curve3d.Initialize(edge, face_);
+            const double step = (last - first) * 0.1;
+            double u = first + step;
+            const gp_Pnt a = curve3d.Value(u);
+            degenerated = true;
+            u += step;
+            do {
+                if (a.SquareDistance(curve3d.Value(u)) > Precision::Confusion()) {
+                    degenerated = false;
+                    break;
+                }
+                u += step;
+            } while (u < last);
+        }
+
+        int samples = Geom2dInt_Geom2dCurveTool::NbSamples(curve);
+        if (samples > 2) samples *= 4;   // rational cubics (the ends of circles among others)
+        double du = (last - first) / static_cast<double>(samples - 1);
+        double u = first;
+        if (orientation != TopAbs_FORWARD) {
+            u = last;
+            du = -du;
+        }
+        if (firstPoint == 2) u += du;
+        const int before = static_cast<int>(points.size());
+        for (int i = firstPoint; i <= samples; ++i) {
+            const gp_Pnt2d p2d = curve.Value(u);
+            if (p2d.X() < uMin_) uMin_ = p2d.X();
+            if (p2d.X() > uMax_) uMax_ = p2d.X();
+            if (p2d.Y() < vMin_) vMin_ = p2d.Y();
+            if (p2d.Y() > vMax_) vMax_ = p2d.Y();
+            double fromLast = 1e+20;
+            gp_Pnt p3d;
+            if (!degenerated) {
+                p3d = points3d.at(curve3d, u, p2d);
+                if (points.size() > 1 && lastPoint3dSet) fromLast = points3d.apart(p3d, lastPoint3d);
+            }
+            bool realCurve3d = true;
+            if (fromLast < Precision::Confusion()) {
+                const gp_Pnt middle = curve3d.Value(u - du / 2.);
+                if (p3d.Distance(middle) < Precision::Confusion()) realCurve3d = false;
+            }
+            if (realCurve3d) {
+                if (!degenerated) {
+                    lastPoint3d = p3d;
+                    lastPoint3dSet = true;
+                }
+                points.push_back(p2d);
+            }
+            u += du;
+            const int ii = static_cast<int>(points.size());
+            if (ii > before + 4 && at(points, ii - 2).SquareDistance(at(points, ii)) != 0)
+                measureDeflection(points, flecheU, flecheV);
+        }
+        if (firstPoint == 1) firstPoint = 2;
+        wireIsNotEmpty = true;
+    }
+
+    Wire w;
+    if (edgesLeft != 0) {   // the wire explorer did not reach every edge: a wire the kernel will not trust
+        w.points.assign(2, gp_Pnt2d(0., 0.));
+        w.flecheU = flecheU, w.flecheV = flecheV;
+        w.uMin = uMin_, w.vMin = vMin_, w.uMax = uMax_, w.vMax = vMax_;
+        wires_.push_back(std::move(w));
+        return false;
+    }
+    if (!wireIsNotEmpty) return true;
+    if (points.size() <= 3) {   // too few points to tell a turn
+        w.points = {at(points, 1), at(points, 2)};
+        w.flecheU = flecheU, w.flecheV = flecheV;
+        w.uMin = uMin_, w.vMin = vMin_, w.uMax = uMax_, w.vMax = vMax_;
+        wires_.push_back(std::move(w));
+        return false;
+    }
+
+    double square = 0, perimeter = 0;
+    areaAndPerimeter(points, square, perimeter);
+    // The kernel's Max and Min, which differ from the standard ones on a NaN.
+    double thickness = Max(2. * std::abs(square) / perimeter, 1e-7);
+    double deflection = Max(flecheU, flecheV);
+    double step = Min(deflection * 0.1, thickness * 10.);
+    // A polygon too coarse for its area against its length may cross itself: sampled again, finer, by
+    // deflection.
+    while (deflection > thickness && step > 1e-7) {
+        firstPoint = 1;
+        points.clear();
+        flecheU = flecheV = 0.0;
+        for (BRepTools_WireExplorer we(wire, face_); we.More(); we.Next()) {
+            const TopoDS_Edge& edge = we.Current();
+            const TopAbs_Orientation orientation = edge.Orientation();
+            if (orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED) continue;
+            double first = 0, last = 0;
+            BRep_Tool::Range(edge, face_, first, last);
+            if (std::abs(last - first) < 1.e-9) continue;
+            const BRepAdaptor_Curve2d curve(edge, face_);
+            const GCPnts_QuasiUniformDeflection division(curve, step);
+            if (!division.IsDone()) break;
+            const int n = division.NbPoints();
+            int iStep = 1, i = 1, iEnd = n + 1;
+            if (orientation == TopAbs_REVERSED) {
+                iStep = -1;
+                i = n;
+                iEnd = 0;
+            }
+            if (firstPoint == 2) i += iStep;
+            for (; i != iEnd; i += iStep) points.push_back(curve.Value(division.Parameter(i)));
+            if (n > 2) measureDeflection(points, flecheU, flecheV);
+            firstPoint = 2;
+        }
+        areaAndPerimeter(points, square, perimeter);
+        thickness = Max(2. * std::abs(square) / perimeter, 1e-7);
+        deflection = Max(flecheU, flecheV);
+        step = Min(step * 0.1, thickness * 10.);
+    }
+    constexpr double eps = 1.e-10;
+    const bool flat = edgeCount == 1 && flecheU < eps && flecheV < eps && std::abs(square) < eps;
+    w.orientation = flat || square < 0.0 ? 1 : 0;
+    w.points = std::move(points);
+    w.flecheU = flecheU, w.flecheV = flecheV;
+    w.widenedByTolerance = true;
+    w.uMin = uMin_, w.vMin = vMin_, w.uMax = uMax_, w.vMax = vMax_;
+    wires_.push_back(std::move(w));
+    return true;
+}
+
+const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
+    for (const Bands& b : bands_)
+        if (b.tolerance == tolerance) return b;
+    Bands made{tolerance, {}};
+    for (const Wire& w : wires_) {
+        const TColgp_Array1OfPnt2d points(w.points.front(), 1, static_cast<int>(w.points.size()));
+        const double bandU = w.widenedByTolerance ? std::max(w.flecheU, tolerance) : w.flecheU;
+        const double bandV = w.widenedByTolerance ? std::max(w.flecheV, tolerance) : w.flecheV;
+        made.wires.push_back(std::make_unique<CSLib_Class2d>(points, bandU, bandV, w.uMin, w.vMin, w.uMax, w.vMax));
+    }
+    bands_.push_back(std::move(made));
+    return bands_.back();
+}
+
+TopAbs_State TrimClassifier::perform(const gp_Pnt2d& uv, double tolerance) {
+    if (wires_.empty()) return TopAbs_IN;
+    const Bands& bands = bandsAt(tolerance);
+    double u = uv.X(), v = uv.Y();
+    // A point of a periodic surface is tried again from the first of its period's copies at or past the
+    // face's least parameter, a period on each time, while it is outside.
+    const auto firstCopy = [](double x, double least, double period) {
+        if (x < least) {
+            while (x < least) x += period;
+        } else {
+            while (x >= least) x -= period;
+            x += period;
+        }
+        return x;
+    };
+    const double uu = uPeriodic_ ? firstCopy(u, uMin_, uPeriod_) : u;
+    const double vv = vPeriodic_ ? firstCopy(v, vMin_, vPeriod_) : v;
+    bool uMoved = false, vMoved = false;
+    for (;;) {
+        const gp_Pnt2d p(u, v);
+        TopAbs_State state = TopAbs_UNKNOWN;
+        if (wires_.front().orientation != -1) {
+            int inside = 1;
+            for (std::size_t n = 0; n < wires_.size(); ++n) {
+                const int side = bands.wires[n]->SiDans(p);
+                if (side == 0) {
+                    inside = 0;
+                    break;
+                }
+                if ((side == 1 && wires_[n].orientation == 0) || (side == -1 && wires_[n].orientation == 1)) {
+                    inside = -1;
+                    break;
+                }
+            }
+            if (inside == 0) {
+                BRepClass_FaceClassifier exact;
+                exact.Perform(face_, p, std::min(tolerance, 4.0));
+                state = exact.State();
+            } else {
+                state = inside == 1 ? TopAbs_IN : TopAbs_OUT;
+            }
+        } else {
+            BRepClass_FaceClassifier exact;
+            exact.Perform(face_, p, tolerance);
+            state = exact.State();
+        }
+        if ((!uPeriodic_ && !vPeriodic_) || state == TopAbs_IN || state == TopAbs_ON) return state;
+        if (!uMoved) {
+            u = uu;
+            uMoved = true;
+        } else if (uPeriodic_) {
+            u += uPeriod_;
+        }
+        if (u > uMax_ || !uPeriodic_) {
+            if (!vMoved) {
+                v = vv;
+                vMoved = true;
+            } else if (vPeriodic_) {
+                v += vPeriod_;
+            }
+            u = uu;
+            if (v > vMax_ || !vPeriodic_) return state;
+        }
+    }
+}
+
+}  // namespace host

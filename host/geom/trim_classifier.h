@@ -1,0 +1,60 @@
+// Where a point of a face's parameter plane lies against the face's trims, exactly as the kernel's face
+// classifier (BRepTopAdaptor_FClass2d) built at a given tolerance answers, for any number of tolerances.
+// The kernel's classifier samples every edge of the face when it is built (on a fillet's torus some 3 M
+// instructions), although the tolerance only widens the polygons' bands once they are made: here the
+// sampling is done once a face and each tolerance gets only its bands. Kernel side: host/geom only.
+#pragma once
+#include <CSLib_Class2d.hxx>
+#include <TopAbs_State.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pnt2d.hxx>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace host {
+
+class TrimClassifier {
+public:
+    // Samples the face's wires as the kernel's classifier does. Throws the kernel's Standard_Failure where
+    // that would.
+    explicit TrimClassifier(const TopoDS_Face& face);
+    TrimClassifier(const TrimClassifier&) = delete;
+    TrimClassifier& operator=(const TrimClassifier&) = delete;
+
+    // The state BRepTopAdaptor_FClass2d(face, tolerance).Perform(uv) gives. Not thread-safe: the bands of a
+    // tolerance are made on its first question.
+    TopAbs_State perform(const gp_Pnt2d& uv, double tolerance);
+
+private:
+    // A wire's polygon as the kernel keeps it, with the deflection its sampling measured and the bounds of
+    // the wires sampled so far (the kernel's polygons take them so).
+    struct Wire {
+        std::vector<gp_Pnt2d> points;
+        double flecheU = 0, flecheV = 0;
+        bool widenedByTolerance = false;   // a sound wire's bands are at least the tolerance wide
+        double uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+        int orientation = -1;   // 1 or 0 by the turn of the polygon, -1 for a wire not sound enough
+    };
+    struct Bands {
+        double tolerance;
+        std::vector<std::unique_ptr<CSLib_Class2d>> wires;
+    };
+
+    class EdgePoints;
+    void sample(bool exact);
+    // Adds the wire's polygon; false when the kernel would stop at it as not sound, nothing when the kernel
+    // would stop building there altogether (an edge without its curve on the face).
+    std::optional<bool> sampleWire(const TopoDS_Shape& wire, const EdgePoints& points3d);
+    const Bands& bandsAt(double tolerance);
+
+    TopoDS_Face face_;
+    std::vector<Wire> wires_;
+    double uMin_ = 0, vMin_ = 0, uMax_ = 0, vMax_ = 0;
+    bool uPeriodic_ = false, vPeriodic_ = false;
+    double uPeriod_ = 0, vPeriod_ = 0;
+    std::vector<Bands> bands_;
+};
+
+}  // namespace host

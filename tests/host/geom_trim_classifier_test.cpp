@@ -1,0 +1,129 @@
+// The host's classifier of points against a face's trims answers as the kernel's classifier built at the
+// same tolerance: every face of the example and repro parts and of real parts (the enclosure's fillet tori
+// among them), points on a grid over the face's parameter range and across its trims, at three tolerances.
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/geom/occt_impl.h"
+#include "host/geom/step_io.h"
+#include "host/geom/trim_classifier.h"
+#include "support/step_parts.h"
+
+namespace {
+
+using namespace host;
+
+std::vector<gp_Pnt2d> probesOf(const FaceGeom& face) {
+    std::vector<gp_Pnt2d> probes;
+    const UvBox r = face.uvRange();
+    const double du = (r.uMax - r.uMin) * 0.05, dv = (r.vMax - r.vMin) * 0.05;
+    constexpr int kGrid = 6;
+    for (int i = 0; i <= kGrid; ++i)
+        for (int j = 0; j <= kGrid; ++j)
+            probes.emplace_back(r.uMin - du + (r.uMax - r.uMin + 2 * du) * i / kGrid,
+                                r.vMin - dv + (r.vMax - r.vMin + 2 * dv) * j / kGrid);
+    // Across the trims at some ten points of them, spread over every loop.
+    std::vector<UV> onTrims;
+    for (const TrimLoop& loop : face.trimLoops()) onTrims.insert(onTrims.end(), loop.points.begin(), loop.points.end());
+    const std::size_t stride = std::max<std::size_t>(1, onTrims.size() / 10);
+    for (std::size_t i = 0; i < onTrims.size(); i += stride)
+        for (double d : {-1e-2, -1e-4, -1e-6, 0.0, 1e-6, 1e-4, 1e-2})
+            probes.emplace_back(onTrims[i].u + d, onTrims[i].v - d);
+    return probes;
+}
+
+// Every face's states against the kernel's; the count of faces and of points compared.
+struct Compared {
+    int faces = 0, points = 0;
+};
+
+void expectKernelsStates(const std::string& part, Compared& compared) {
+    const StepImport file = importStep(part);
+    ASSERT_TRUE(file.ok()) << part << ": " << file.error;
+    for (const StepSolid& solid : file.solids)
+        for (const FaceGeom& face : solid.solid.faces()) {
+            const std::vector<gp_Pnt2d> probes = probesOf(face);
+            std::optional<TrimClassifier> ours;
+            try {
+                ours.emplace(occtFace(face));
+            } catch (const Standard_Failure&) {
+            }
+            ++compared.faces;
+            for (double tolerance : {kGeomTol, 1e-4, 0.05}) {
+                std::optional<BRepTopAdaptor_FClass2d> kernels;
+                try {
+                    kernels.emplace(occtFace(face), tolerance);
+                } catch (const Standard_Failure&) {
+                }
+                ASSERT_EQ(ours.has_value(), kernels.has_value()) << part << ": one classifier fails to build";
+                if (!ours) break;
+                for (const gp_Pnt2d& p : probes) {
+                    ASSERT_EQ(ours->perform(p, tolerance), kernels->Perform(p))
+                        << part << ", face " << compared.faces << ", tolerance " << tolerance << ", at (" << p.X()
+                        << ", " << p.Y() << ")";
+                    ++compared.points;
+                }
+            }
+        }
+}
+
+TEST(TrimClassifier, StatesAreTheKernelsOnEveryFace) {
+    std::vector<std::string> parts;
+    for (const char* folder : {"/data/examples", "/tests/data/repros"})
+        for (const auto& file : std::filesystem::directory_iterator(std::string(FX_SOURCE_DIR) + folder))
+            parts.push_back(file.path().string());
+    for (const char* name : {"inventor_enclosure_1411k", "rhino_tinymovr_gimbal_bracket"})
+        parts.push_back(realPartsDir() + "/" + name + ".step");
+    Compared all;
+    for (const std::string& part : parts) {
+        Compared one;
+        expectKernelsStates(part, one);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(one.faces, 0) << part;
+        all.faces += one.faces;
+        all.points += one.points;
+    }
+    EXPECT_GT(all.points, 100 * all.faces);
+}
+
+// A trim whose first half runs over a millionth of a millimetre: its samples there crowd within the point
+// tolerance of each other (the kernel drops some of them) or just beyond it (where it keeps them).
+TEST(TrimClassifier, ATrimWhoseSamplesCrowdOnAPointIsTheKernels) {
+    for (double crawl : {4e-7, 1e-6, 1e-3}) {
+        TColgp_Array1OfPnt poles(1, 3);
+        poles(1) = gp_Pnt(0, 0, 0), poles(2) = gp_Pnt(crawl, 0, 0), poles(3) = gp_Pnt(10, 0, 0);
+        TColStd_Array1OfReal knots(1, 3);
+        knots(1) = 0, knots(2) = 0.5, knots(3) = 1;
+        TColStd_Array1OfInteger multiplicities(1, 3);
+        multiplicities(1) = 2, multiplicities(2) = 1, multiplicities(3) = 2;
+        BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(poles, knots, multiplicities, 1)),
+                                     BRepBuilderAPI_MakeEdge(gp_Pnt(10, 0, 0), gp_Pnt(10, 5, 0)),
+                                     BRepBuilderAPI_MakeEdge(gp_Pnt(10, 5, 0), gp_Pnt(0, 5, 0)),
+                                     BRepBuilderAPI_MakeEdge(gp_Pnt(0, 5, 0), gp_Pnt(0, 0, 0)));
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire());
+        TrimClassifier ours(face);
+        for (double tolerance : {kGeomTol, 1e-7})
+            for (double x : {-1e-6, 0.0, 2e-7, 5e-7, 1e-6, 1e-3, 5.0, 10.0})
+                for (double y : {-1e-6, -1e-7, 0.0, 1e-7, 1e-6, 2.5}) {
+                    const gp_Pnt2d p(x, y);
+                    EXPECT_EQ(ours.perform(p, tolerance), BRepTopAdaptor_FClass2d(face, tolerance).Perform(p))
+                        << "crawl " << crawl << ", tolerance " << tolerance << ", at (" << x << ", " << y << ")";
+                }
+    }
+}
+
+}  // namespace
