@@ -92,6 +92,10 @@ StepSolid solidOf(const StepReplyBody& body) {
 
 constexpr std::uintmax_t kShownFrom = 1 << 20;
 
+// A thread's start costs some 1.5 ms of CPU and fifty page faults (its stack, its heap's first pages), more
+// than packing the texts of a part below a megabyte (the packing runs at some 100 MB a second).
+constexpr std::size_t kPackApartFrom = std::size_t{1} << 20;
+
 // A file of a megabyte and more is opened under the host's wait dialog, with Cancel: the reader's reading,
 // whose share cannot be told, asks about Cancel as it works.
 class OpeningProgress {
@@ -216,9 +220,11 @@ StepImport importStep(const std::string& path, const StepImportOptions& options)
     result.warnings = std::move(reply.warnings);
     progress.status("Making the solids");
     progress.at(90);
-    // The texts are packed as a part file keeps them while the solids are made from them: saving the part
-    // then writes them as they came instead of making them again.
-    auto packing = std::async(std::launch::async, [&reply] {
+    // The texts are packed as a part file keeps them: saving the part then writes them as they came instead
+    // of making them again. On a thread of their own while the solids are made, where there is much to pack.
+    std::size_t textBytes = 0;
+    for (const StepReplyBody& body : reply.bodies) textBytes += body.brep.size();
+    auto packing = std::async(textBytes >= kPackApartFrom ? std::launch::async : std::launch::deferred, [&reply] {
         std::vector<std::shared_ptr<const std::string>> packed;
         for (const StepReplyBody& body : reply.bodies)
             packed.push_back(std::make_shared<const std::string>(db::packSealedGeometry(body.brep)));
