@@ -108,16 +108,16 @@ TrimClassifier::TrimClassifier(const TopoDS_Face& face) : face_(TopoDS::Face(fac
     vPeriodic_ = surface.IsVPeriodic();
     uPeriod_ = uPeriodic_ ? surface.UPeriod() : 0.0;
     vPeriod_ = vPeriodic_ ? surface.VPeriod() : 0.0;
-    for (bool exact : {false, true}) {
-        try {
-            sample(exact);
-            return;
-        } catch (const NearPointTolerance&) {
-        }
+    try {
+        sample(false);
+    } catch (const NearPointTolerance&) {
+        exact_ = true;
+        sample(true);
     }
 }
 
 void TrimClassifier::sample(bool exact) {
+    sampled_ = true;
     wires_.clear();
     uMin_ = vMin_ = 0.0;
     uMax_ = vMax_ = -uMin_;
@@ -287,6 +287,7 @@ std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, co
 const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
     for (const Bands& b : bands_)
         if (b.tolerance == tolerance) return b;
+    if (!sampled_) sample(exact_);
     Bands made{tolerance, {}};
     for (const Wire& w : wires_) {
         const TColgp_Array1OfPnt2d points(w.points.front(), 1, static_cast<int>(w.points.size()));
@@ -295,6 +296,8 @@ const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
         made.wires.push_back(std::make_unique<CSLib_Class2d>(points, bandU, bandV, w.uMin, w.vMin, w.uMax, w.vMax));
     }
     bands_.push_back(std::move(made));
+    for (Wire& w : wires_) std::vector<gp_Pnt2d>().swap(w.points);
+    sampled_ = false;
     return bands_.back();
 }
 

@@ -1,8 +1,10 @@
 // Where a point of a face's parameter plane lies against the face's trims, exactly as the kernel's face
 // classifier (BRepTopAdaptor_FClass2d) built at a given tolerance answers, for any number of tolerances.
 // The kernel's classifier samples every edge of the face when it is built (on a fillet's torus some 3 M
-// instructions), although the tolerance only widens the polygons' bands once they are made: here the
-// sampling is done once a face and each tolerance gets only its bands. Kernel side: host/geom only.
+// instructions); the tolerance only widens the polygons' bands once they are made. Here the sampling is
+// cheaper, and the bands of each tolerance asked are kept; the samples themselves are not (on a plate of
+// thousands of holes they would double what the classifier holds), and are taken again for a tolerance not
+// asked before, which few faces see. Kernel side: host/geom only.
 #pragma once
 #include <CSLib_Class2d.hxx>
 #include <TopAbs_State.hxx>
@@ -28,8 +30,9 @@ public:
     TopAbs_State perform(const gp_Pnt2d& uv, double tolerance);
 
 private:
-    // A wire's polygon as the kernel keeps it, with the deflection its sampling measured and the bounds of
-    // the wires sampled so far (the kernel's polygons take them so).
+    // A wire's polygon as the kernel keeps it (its points only until the bands are made), with the
+    // deflection its sampling measured and the bounds of the wires sampled so far (the kernel's polygons
+    // take them so).
     struct Wire {
         std::vector<gp_Pnt2d> points;
         double flecheU = 0, flecheV = 0;
@@ -55,6 +58,8 @@ private:
     bool uPeriodic_ = false, vPeriodic_ = false;
     double uPeriod_ = 0, vPeriod_ = 0;
     std::vector<Bands> bands_;
+    bool exact_ = false;     // the samples' 3D points as the kernel works them out (trim_classifier.cpp)
+    bool sampled_ = false;   // the wires hold their points
 };
 
 }  // namespace host
