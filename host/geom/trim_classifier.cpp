@@ -40,6 +40,12 @@ const double kClearlyApart = 2 * Precision::Confusion();
 
 struct NearPointTolerance {};
 
+// The samples of a face with more than this many (a megabyte) are let go once a tolerance's bands are made,
+// and taken again for another: a plate's face with thousands of holes would otherwise double what its
+// classifier holds. Below it they are kept: a cone's, whose tolerances differ, is asked at two (sampling
+// its trims again costs some 3 M instructions).
+constexpr std::size_t kKeptSamples = std::size_t{1} << 16;
+
 const gp_Pnt2d& at(const std::vector<gp_Pnt2d>& points, int i) {   // 1-based, as the kernel indexes
     if (i < 1 || i > static_cast<int>(points.size())) throw Standard_OutOfRange("TrimClassifier: no such point");
     return points[static_cast<std::size_t>(i - 1)];
@@ -296,8 +302,12 @@ const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
         made.wires.push_back(std::make_unique<CSLib_Class2d>(points, bandU, bandV, w.uMin, w.vMin, w.uMax, w.vMax));
     }
     bands_.push_back(std::move(made));
-    for (Wire& w : wires_) std::vector<gp_Pnt2d>().swap(w.points);
-    sampled_ = false;
+    std::size_t samples = 0;
+    for (const Wire& w : wires_) samples += w.points.size();
+    if (samples > kKeptSamples) {
+        for (Wire& w : wires_) std::vector<gp_Pnt2d>().swap(w.points);
+        sampled_ = false;
+    }
     return bands_.back();
 }
 

@@ -2,9 +2,8 @@
 // classifier (BRepTopAdaptor_FClass2d) built at a given tolerance answers, for any number of tolerances.
 // The kernel's classifier samples every edge of the face when it is built (on a fillet's torus some 3 M
 // instructions); the tolerance only widens the polygons' bands once they are made. Here the sampling is
-// cheaper, and the bands of each tolerance asked are kept; the samples themselves are not (on a plate of
-// thousands of holes they would double what the classifier holds), and are taken again for a tolerance not
-// asked before, which few faces see. Kernel side: host/geom only.
+// cheaper, and is done once for every tolerance asked but on faces of very many samples (a plate of
+// thousands of holes), which keep only the bands. Kernel side: host/geom only.
 #pragma once
 #include <CSLib_Class2d.hxx>
 #include <TopAbs_State.hxx>
@@ -30,9 +29,8 @@ public:
     TopAbs_State perform(const gp_Pnt2d& uv, double tolerance);
 
 private:
-    // A wire's polygon as the kernel keeps it (its points only until the bands are made), with the
-    // deflection its sampling measured and the bounds of the wires sampled so far (the kernel's polygons
-    // take them so).
+    // A wire's polygon as the kernel keeps it, with the deflection its sampling measured and the bounds of
+    // the wires sampled so far (the kernel's polygons take them so).
     struct Wire {
         std::vector<gp_Pnt2d> points;
         double flecheU = 0, flecheV = 0;
@@ -59,7 +57,7 @@ private:
     double uPeriod_ = 0, vPeriod_ = 0;
     std::vector<Bands> bands_;
     bool exact_ = false;     // the samples' 3D points as the kernel works them out (trim_classifier.cpp)
-    bool sampled_ = false;   // the wires hold their points
+    bool sampled_ = false;   // the wires hold their points (trim_classifier.cpp: kKeptSamples)
 };
 
 }  // namespace host

@@ -8,6 +8,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -123,6 +126,26 @@ TEST(TrimClassifier, ATrimWhoseSamplesCrowdOnAPointIsTheKernels) {
                     EXPECT_EQ(ours.perform(p, tolerance), BRepTopAdaptor_FClass2d(face, tolerance).Perform(p))
                         << "crawl " << crawl << ", tolerance " << tolerance << ", at (" << x << ", " << y << ")";
                 }
+    }
+}
+
+// A face of so many trims that its classifier lets its samples go once a tolerance's bands are made, and
+// samples them again for the next: 900 holes in a plate's face, asked at three tolerances in turn.
+TEST(TrimClassifier, AFaceOfVeryManyTrimsIsTheKernelsAtEachTolerance) {
+    BRepBuilderAPI_MakeFace plate(gp_Pln(), -100, 100, -100, 100);
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) {
+            const gp_Circ rim(gp_Ax2(gp_Pnt(-87 + 6 * i, -87 + 6 * j, 0), gp::DZ()), 2);
+            plate.Add(TopoDS::Wire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(rim)).Wire().Reversed()));
+        }
+    const TopoDS_Face face = plate.Face();
+    TrimClassifier ours(face);
+    for (double tolerance : {kGeomTol, 1e-3, 0.5}) {
+        const BRepTopAdaptor_FClass2d kernels(face, tolerance);
+        for (double x : {-99.0, -87.0, -85.0, -85.0 + 1e-6, -85.2, -84.9, 0.0, 3.0, 5.0, 99.5, 100.0, 101.0})
+            for (double y : {-87.0, -86.0, -85.5, 0.0, 1.0, 3.0})
+                EXPECT_EQ(ours.perform(gp_Pnt2d(x, y), tolerance), kernels.Perform(gp_Pnt2d(x, y)))
+                    << "tolerance " << tolerance << ", at (" << x << ", " << y << ")";
     }
 }
 
