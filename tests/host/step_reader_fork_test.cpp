@@ -171,6 +171,9 @@ TEST(StepReaderFork, AReaderForkedFromTheProgramAnswersWithTheGuardsOfAStartedOn
             return std::to_string(stalled) + '\n' + wrong;
         },
         [] {
+            // An answer first, so that the reader is bound to the program when the program ends: a reader
+            // that finds its program gone before it binds itself leaves of itself, unkilled.
+            (void)host::askStepReader(kLargeExample + ".missing", 5000, false, false, 0, 600, 1 << 20);
             host::ReaderRequest stall;
             stall.flags = host::kReaderStall;
             stall.payload = "stall";
