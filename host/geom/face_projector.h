@@ -53,9 +53,9 @@ public:
     // A face of the kind its FaceGeom knows, on its surface as placed in the world; `box` is the face's,
     // `range` its parameter box (BRepTools::UVBounds). The face, surface, box and range are the FaceGeom's,
     // which outlive the projector it keeps, as does `faceClassifier`, the FaceGeom's slot for the face's
-    // classifier at kGeomTol, which the kernel's questions on the whole face share. The constructor and
-    // intersect throw the kernel's Standard_Failure on a face it cannot read (intersect on the first line
-    // that meets the box, which reads the rest).
+    // classifier, which the kernel's questions on the whole face share. The constructor and intersect throw
+    // the kernel's Standard_Failure on a face it cannot read (intersect on the first line that meets the
+    // box, which reads the rest).
     FaceProjector(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, SurfaceKind kind, const Box3& box,
                   const UvBox& range, LineOnFace::CLASSIFIER* faceClassifier);
 

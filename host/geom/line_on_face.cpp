@@ -30,7 +30,7 @@ bool closedForm(GeomAbs_SurfaceType type) {
 }  // namespace
 
 void intersectorHits(IntCurvesFace_Intersector& intersector, const gp_Lin& line, double from, double to,
-                std::vector<FaceHit>& hits) {
+                     std::vector<FaceHit>& hits) {
     intersector.Perform(line, from, to);
     if (!intersector.IsDone()) return;
     for (int i = 1; i <= intersector.NbPnt(); ++i)

@@ -22,7 +22,7 @@ namespace host {
 // The hits of the kernel's intersector on the line with parameters in [from, to] that it puts inside the
 // face or on its trims, added to `hits` in its order. Throws as the intersector does.
 void intersectorHits(IntCurvesFace_Intersector& intersector, const gp_Lin& line, double from, double to,
-                std::vector<FaceHit>& hits);
+                     std::vector<FaceHit>& hits);
 
 class LineOnFace {
 public:

@@ -123,18 +123,16 @@ TrimClassifier::TrimClassifier(const TopoDS_Face& face) : face_(TopoDS::Face(fac
 }
 
 void TrimClassifier::sample(bool exact) {
-    sampled_ = true;
     wires_.clear();
+    trusted_ = true;
     uMin_ = vMin_ = 0.0;
     uMax_ = vMax_ = -uMin_;
     const EdgePoints points3d(face_, exact);
-    bool badWire = false;
-    for (TopExp_Explorer w(face_, TopAbs_WIRE); w.More() && !badWire; w.Next()) {
+    for (TopExp_Explorer w(face_, TopAbs_WIRE); w.More() && trusted_; w.Next()) {
         const std::optional<bool> sound = sampleWire(w.Current(), points3d);
         if (!sound) return;   // an edge without its curve on the face: the kernel stops there, as it is
-        badWire = !*sound;
+        trusted_ = *sound;
     }
-    if (!wires_.empty() && badWire) wires_.front().orientation = -1;
 }
 
 std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, const EdgePoints& points3d) {
@@ -223,20 +221,12 @@ std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, co
         wireIsNotEmpty = true;
     }
 
-    Wire w;
-    if (edgesLeft != 0) {   // the wire explorer did not reach every edge: a wire the kernel will not trust
-        w.points.assign(2, gp_Pnt2d(0., 0.));
-        w.flecheU = flecheU, w.flecheV = flecheV;
-        w.uMin = uMin_, w.vMin = vMin_, w.uMax = uMax_, w.vMax = vMax_;
-        wires_.push_back(std::move(w));
-        return false;
-    }
+    // A wire the wire explorer did not walk whole, or of too few points to tell a turn, is one the kernel does
+    // not trust (it reads the first two points of the second kind, which throws on fewer).
+    if (edgesLeft != 0) return false;
     if (!wireIsNotEmpty) return true;
-    if (points.size() <= 3) {   // too few points to tell a turn
-        w.points = {at(points, 1), at(points, 2)};
-        w.flecheU = flecheU, w.flecheV = flecheV;
-        w.uMin = uMin_, w.vMin = vMin_, w.uMax = uMax_, w.vMax = vMax_;
-        wires_.push_back(std::move(w));
+    if (points.size() <= 3) {
+        (void)at(points, 2);
         return false;
     }
 
@@ -281,10 +271,10 @@ std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, co
     }
     constexpr double eps = 1.e-10;
     const bool flat = edgeCount == 1 && flecheU < eps && flecheV < eps && std::abs(square) < eps;
+    Wire w;
     w.orientation = flat || square < 0.0 ? 1 : 0;
     w.points = std::move(points);
     w.flecheU = flecheU, w.flecheV = flecheV;
-    w.widenedByTolerance = true;
     w.uMin = uMin_, w.vMin = vMin_, w.uMax = uMax_, w.vMax = vMax_;
     wires_.push_back(std::move(w));
     return true;
@@ -293,27 +283,26 @@ std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, co
 const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
     for (const Bands& b : bands_)
         if (b.tolerance == tolerance) return b;
-    if (!sampled_) sample(exact_);
+    if (!wires_.empty() && wires_.front().points.empty()) sample(exact_);   // its samples were let go
     Bands made{tolerance, {}};
+    std::size_t samples = 0;
     for (const Wire& w : wires_) {
         const TColgp_Array1OfPnt2d points(w.points.front(), 1, static_cast<int>(w.points.size()));
-        const double bandU = w.widenedByTolerance ? std::max(w.flecheU, tolerance) : w.flecheU;
-        const double bandV = w.widenedByTolerance ? std::max(w.flecheV, tolerance) : w.flecheV;
-        made.wires.push_back(std::make_unique<CSLib_Class2d>(points, bandU, bandV, w.uMin, w.vMin, w.uMax, w.vMax));
+        made.wires.push_back(std::make_unique<CSLib_Class2d>(points, std::max(w.flecheU, tolerance),
+                                                             std::max(w.flecheV, tolerance), w.uMin, w.vMin,
+                                                             w.uMax, w.vMax));
+        samples += w.points.size();
     }
     bands_.push_back(std::move(made));
-    std::size_t samples = 0;
-    for (const Wire& w : wires_) samples += w.points.size();
-    if (samples > kKeptSamples) {
+    if (samples > kKeptSamples)
         for (Wire& w : wires_) std::vector<gp_Pnt2d>().swap(w.points);
-        sampled_ = false;
-    }
     return bands_.back();
 }
 
 TopAbs_State TrimClassifier::perform(const gp_Pnt2d& uv, double tolerance) {
-    if (wires_.empty()) return TopAbs_IN;
-    const Bands& bands = bandsAt(tolerance);
+    if (trusted_ && wires_.empty()) return TopAbs_IN;
+    // Where the kernel does not trust a wire of the face, its exact classifier answers every point.
+    const Bands* bands = trusted_ ? &bandsAt(tolerance) : nullptr;
     double u = uv.X(), v = uv.Y();
     // A point of a periodic surface is tried again from the first of its period's copies at or past the
     // face's least parameter, a period on each time, while it is outside.
@@ -332,10 +321,10 @@ TopAbs_State TrimClassifier::perform(const gp_Pnt2d& uv, double tolerance) {
     for (;;) {
         const gp_Pnt2d p(u, v);
         TopAbs_State state = TopAbs_UNKNOWN;
-        if (wires_.front().orientation != -1) {
+        if (bands) {
             int inside = 1;
             for (std::size_t n = 0; n < wires_.size(); ++n) {
-                const int side = bands.wires[n]->SiDans(p);
+                const int side = bands->wires[n]->SiDans(p);
                 if (side == 0) {
                     inside = 0;
                     break;

@@ -29,14 +29,14 @@ public:
     TopAbs_State perform(const gp_Pnt2d& uv, double tolerance);
 
 private:
-    // A wire's polygon as the kernel keeps it, with the deflection its sampling measured and the bounds of
-    // the wires sampled so far (the kernel's polygons take them so).
+    // A sound wire's polygon as the kernel keeps it (its points let go past kKeptSamples, trim_classifier.cpp),
+    // with the deflection its sampling measured and the bounds of the wires sampled so far (the kernel's
+    // polygons take them so).
     struct Wire {
         std::vector<gp_Pnt2d> points;
-        double flecheU = 0, flecheV = 0;
-        bool widenedByTolerance = false;   // a sound wire's bands are at least the tolerance wide
+        double flecheU = 0, flecheV = 0;   // the bands are at least the tolerance wide
         double uMin = 0, vMin = 0, uMax = 0, vMax = 0;
-        int orientation = -1;   // 1 or 0 by the turn of the polygon, -1 for a wire not sound enough
+        int orientation = 0;   // 1 or 0 by the turn of the polygon
     };
     struct Bands {
         double tolerance;
@@ -45,8 +45,8 @@ private:
 
     class EdgePoints;
     void sample(bool exact);
-    // Adds the wire's polygon; false when the kernel would stop at it as not sound, nothing when the kernel
-    // would stop building there altogether (an edge without its curve on the face).
+    // Adds the wire's polygon; false for a wire the kernel does not trust (no later wire is sampled), nothing
+    // when the kernel would stop building there altogether (an edge without its curve on the face).
     std::optional<bool> sampleWire(const TopoDS_Shape& wire, const EdgePoints& points3d);
     const Bands& bandsAt(double tolerance);
 
@@ -56,8 +56,8 @@ private:
     bool uPeriodic_ = false, vPeriodic_ = false;
     double uPeriod_ = 0, vPeriod_ = 0;
     std::vector<Bands> bands_;
-    bool exact_ = false;     // the samples' 3D points as the kernel works them out (trim_classifier.cpp)
-    bool sampled_ = false;   // the wires hold their points (trim_classifier.cpp: kKeptSamples)
+    bool trusted_ = true;   // no wire the kernel does not trust: its polygons decide where they can
+    bool exact_ = false;    // the samples' 3D points as the kernel works them out (trim_classifier.cpp)
 };
 
 }  // namespace host

@@ -104,7 +104,10 @@ TEST(TrimClassifier, StatesAreTheKernelsOnEveryFace) {
 }
 
 // A trim whose first half runs over a millionth of a millimetre: its samples there crowd within the point
-// tolerance of each other (the kernel drops some of them) or just beyond it (where it keeps them).
+// tolerance of each other (the kernel drops some of them) or just beyond it (where it keeps them), so the
+// sampling is taken again with the kernel's own evaluation. On a plane the samples dropped lie on the
+// trim's line, within the bands: this holds the sampling taken again to the kernel's states, not which
+// samples it dropped.
 TEST(TrimClassifier, ATrimWhoseSamplesCrowdOnAPointIsTheKernels) {
     for (double crawl : {4e-7, 1e-6, 1e-3}) {
         TColgp_Array1OfPnt poles(1, 3);
