@@ -89,8 +89,12 @@ TEST(TrimClassifier, StatesAreTheKernelsOnEveryFace) {
     for (const char* folder : {"/data/examples", "/tests/data/repros"})
         for (const auto& file : std::filesystem::directory_iterator(std::string(FX_SOURCE_DIR) + folder))
             parts.push_back(file.path().string());
+#ifndef FX_SANITIZED
+    // Not under the sanitizers, where these two took 10 s of the kernel's classifications for no code of
+    // ours the example parts do not run.
     for (const char* name : {"inventor_enclosure_1411k", "rhino_tinymovr_gimbal_bracket"})
         parts.push_back(realPartsDir() + "/" + name + ".step");
+#endif
     Compared all;
     for (const std::string& part : parts) {
         Compared one;
