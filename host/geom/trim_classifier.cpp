@@ -19,7 +19,6 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_OutOfRange.hxx>
-#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -280,6 +279,119 @@ std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, co
     return true;
 }
 
+namespace {
+
+// A polygon of fewer edges is walked whole.
+constexpr int kIndexedFrom = 32;
+
+// The kernel's scaling of a parameter into its polygon's box.
+double scaled(double u, double least, double span) { return span > 1e-10 ? (u - least) / span : u; }
+
+}  // namespace
+
+TrimPolygon::TrimPolygon(const std::vector<gp_Pnt2d>& points, double tolU, double tolV, double uMin, double vMin,
+                         double uMax, double vMax)
+    : uMin_(uMin), vMin_(vMin), uMax_(uMax), vMax_(vMax) {
+    if (uMax <= uMin || vMax <= vMin || points.size() < 3) return;
+    n_ = static_cast<int>(points.size());
+    const double du = uMax - uMin, dv = vMax - vMin;
+    x_.reserve(points.size() + 1);
+    y_.reserve(points.size() + 1);
+    for (const gp_Pnt2d& p : points) {
+        x_.push_back(scaled(p.X(), uMin, du));
+        y_.push_back(scaled(p.Y(), vMin, dv));
+    }
+    x_.push_back(x_.front());
+    y_.push_back(y_.front());
+    tolU_ = du > 1e-10 ? tolU / du : tolU;
+    tolV_ = dv > 1e-10 ? tolV / dv : tolV;
+}
+
+int TrimPolygon::siDans(const gp_Pnt2d& p) const {
+    if (n_ == 0) return 0;
+    double x = p.X(), y = p.Y();
+    const double tolU = tolU_ * (uMax_ - uMin_), tolV = tolV_ * (vMax_ - vMin_);
+    if (x < uMin_ - tolU || x > uMax_ + tolU || y < vMin_ - tolV || y > vMax_ + tolV) return -1;
+    x = scaled(x, uMin_, uMax_ - uMin_);
+    y = scaled(y, vMin_, vMax_ - vMin_);
+    // Making the index costs less than one walk of the kernel's five.
+    if (!tried_ && n_ >= kIndexedFrom) index();
+    const int in = inside(x, y, true);
+    if (in == -1) return 0;
+    if (tolU_ != 0 || tolV_ != 0)
+        for (const auto& [su, sv] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+            if (in != inside(x + su * tolU_, y + sv * tolV_, false)) return 0;
+    return in ? 1 : -1;
+}
+
+int TrimPolygon::inside(double px, double py, bool orOn) const {
+    // Each edge counts alone (the kernel's walk carries nothing from one edge to the next but the sign of
+    // the point it ends at), so that the edges the index leaves out, none of which reaches the point's band,
+    // change nothing.
+    int crossings = 0;
+    const auto edge = [&](int i) {
+        const double x = x_[static_cast<std::size_t>(i)] - px, y = y_[static_cast<std::size_t>(i)] - py;
+        const double nx = x_[static_cast<std::size_t>(i) + 1] - px, ny = y_[static_cast<std::size_t>(i) + 1] - py;
+        if (orOn) {
+            if (nx < tolU_ && nx > -tolU_ && ny < tolV_ && ny > -tolV_) return false;
+            const double dx = x_[static_cast<std::size_t>(i) + 1] - x_[static_cast<std::size_t>(i)];
+            if ((x_[static_cast<std::size_t>(i)] - px) * nx < 0.) {
+                const double atX = y_[static_cast<std::size_t>(i) + 1] -
+                                   (y_[static_cast<std::size_t>(i) + 1] - y_[static_cast<std::size_t>(i)]) / dx * nx;
+                const double off = atX - py;
+                if (off >= -tolV_ && off <= tolV_) return false;
+            }
+        }
+        if ((ny < 0.) != (y < 0.)) {
+            if (x > 0. && nx > 0.) ++crossings;
+            else if ((x > 0. || nx > 0.) && (x - y * (nx - x) / (ny - y)) > 0.) ++crossings;
+        }
+        return true;
+    };
+    if (!indexed_) {
+        for (int i = 0; i < n_; ++i)
+            if (!edge(i)) return -1;
+    } else if (py >= base_ && py <= top_) {
+        const auto row = static_cast<std::size_t>(std::clamp(static_cast<int>((py - base_) / rowHeight_), 0, rows_ - 1));
+        for (int k = rowStart_[row]; k < rowStart_[row + 1]; ++k)
+            if (!edge(rowEdges_[static_cast<std::size_t>(k)])) return -1;
+    }
+    return crossings & 1;
+}
+
+void TrimPolygon::index() const {
+    tried_ = true;
+    // An edge reaches a point's band where its heights, widened by the band, hold the point's; a margin far
+    // above the rounding of the scaled points keeps every such edge in.
+    const auto [low, high] = std::minmax_element(y_.begin(), y_.end());
+    const double pad = tolV_ + 1e-9 * (1 + std::max(std::fabs(*low), std::fabs(*high)));
+    base_ = *low - pad;
+    top_ = *high + pad;
+    rows_ = std::clamp(n_ / 4, 1, 1 << 14);
+    rowHeight_ = (top_ - base_) / rows_;
+    if (!(rowHeight_ > 0)) return;
+    const auto rowOf = [&](double y) { return std::clamp(static_cast<int>((y - base_) / rowHeight_), 0, rows_ - 1); };
+    std::vector<int> count(static_cast<std::size_t>(rows_) + 1, 0);
+    std::size_t entries = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < n_; ++i) {
+            const auto [lo, hi] = std::minmax(y_[static_cast<std::size_t>(i)], y_[static_cast<std::size_t>(i) + 1]);
+            for (int r = rowOf(lo - pad), last = rowOf(hi + pad); r <= last; ++r) {
+                if (pass == 0) ++count[static_cast<std::size_t>(r) + 1], ++entries;
+                else rowEdges_[static_cast<std::size_t>(count[static_cast<std::size_t>(r)]++)] = i;
+            }
+        }
+        // Bands as wide as the polygon is high put every edge in every row: the walk is as cheap.
+        if (pass == 0 && entries > 8 * static_cast<std::size_t>(n_) + 1024) return;
+        if (pass == 0) {
+            for (int r = 0; r < rows_; ++r) count[static_cast<std::size_t>(r) + 1] += count[static_cast<std::size_t>(r)];
+            rowStart_ = count;
+            rowEdges_.resize(entries);
+        }
+    }
+    indexed_ = true;
+}
+
 const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
     for (const Bands& b : bands_)
         if (b.tolerance == tolerance) return b;
@@ -287,10 +399,8 @@ const TrimClassifier::Bands& TrimClassifier::bandsAt(double tolerance) {
     Bands made{tolerance, {}};
     std::size_t samples = 0;
     for (const Wire& w : wires_) {
-        const TColgp_Array1OfPnt2d points(w.points.front(), 1, static_cast<int>(w.points.size()));
-        made.wires.push_back(std::make_unique<CSLib_Class2d>(points, std::max(w.flecheU, tolerance),
-                                                             std::max(w.flecheV, tolerance), w.uMin, w.vMin,
-                                                             w.uMax, w.vMax));
+        made.wires.emplace_back(w.points, std::max(w.flecheU, tolerance), std::max(w.flecheV, tolerance), w.uMin,
+                                w.vMin, w.uMax, w.vMax);
         samples += w.points.size();
     }
     bands_.push_back(std::move(made));
@@ -324,7 +434,7 @@ TopAbs_State TrimClassifier::perform(const gp_Pnt2d& uv, double tolerance) {
         if (bands) {
             int inside = 1;
             for (std::size_t n = 0; n < wires_.size(); ++n) {
-                const int side = bands->wires[n]->SiDans(p);
+                const int side = bands->wires[n].siDans(p);
                 if (side == 0) {
                     inside = 0;
                     break;

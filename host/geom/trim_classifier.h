@@ -5,7 +5,6 @@
 // cheaper, and is done once for every tolerance asked but on faces of very many samples (a plate of
 // thousands of holes), which keep only the bands. Kernel side: host/geom only.
 #pragma once
-#include <CSLib_Class2d.hxx>
 #include <TopAbs_State.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Pnt2d.hxx>
@@ -15,6 +14,33 @@
 #include <vector>
 
 namespace host {
+
+// A wire's polygon with its bands, answering as the kernel's polygon test (CSLib_Class2d::SiDans) does, bit
+// for bit: the same points scaled into the same box, the same arithmetic edge by edge. The kernel's test
+// walks every edge five times for each point, where the answer only depends on the edges whose heights come
+// within the band of the point's, which an index of heights finds.
+class TrimPolygon {
+public:
+    TrimPolygon(const std::vector<gp_Pnt2d>& points, double tolU, double tolV, double uMin, double vMin,
+                double uMax, double vMax);
+    // 1 inside, -1 outside, 0 within the bands. Not thread-safe: the index is made on the first question.
+    int siDans(const gp_Pnt2d& p) const;
+
+private:
+    // The kernel's crossing count of a ray from (px, py), with `orOn` -1 as soon as the point lies within the
+    // bands of an edge or a vertex.
+    int inside(double px, double py, bool orOn) const;
+    void index() const;
+
+    std::vector<double> x_, y_;   // the points scaled into the box, the first again last
+    int n_ = 0;                   // edges; none for a polygon the kernel's test takes as empty
+    double tolU_ = 0, tolV_ = 0, uMin_ = 0, vMin_ = 0, uMax_ = 0, vMax_ = 0;
+    // The index: the edges whose heights, widened by the band, meet each of `rows_` rows from `base_` up.
+    mutable bool tried_ = false, indexed_ = false;
+    mutable double base_ = 0, top_ = 0, rowHeight_ = 0;
+    mutable int rows_ = 0;
+    mutable std::vector<int> rowStart_, rowEdges_;
+};
 
 class TrimClassifier {
 public:
@@ -40,7 +66,7 @@ private:
     };
     struct Bands {
         double tolerance;
-        std::vector<std::unique_ptr<CSLib_Class2d>> wires;
+        std::vector<TrimPolygon> wires;
     };
 
     class EdgePoints;

@@ -14,9 +14,12 @@
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <CSLib_Class2d.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +156,56 @@ TEST(TrimClassifier, AFaceOfVeryManyTrimsIsTheKernelsAtEachTolerance) {
             for (double y : {-87.0, -86.0, -85.5, 0.0, 1.0, 3.0})
                 EXPECT_EQ(ours.perform(gp_Pnt2d(x, y), tolerance), kernels.Perform(gp_Pnt2d(x, y)))
                     << "tolerance " << tolerance << ", at (" << x << ", " << y << ")";
+    }
+}
+
+// The polygon test against the kernel's, on the points where its answer turns: every vertex and edge middle,
+// and points a band's width (and a hair either side of it) off them, asked three times each so that the
+// index answers too. Rows: a fine circle, a comb of tall teeth (edges spanning many rows), a sliver, a box
+// too narrow to be scaled, and bands wider than the polygon.
+TEST(TrimClassifier, ThePolygonTestIsTheKernels) {
+    struct ROW {
+        const char* name;
+        std::vector<gp_Pnt2d> points;
+        double tolU, tolV;
+    };
+    const auto circle = [](int n, double r) {
+        std::vector<gp_Pnt2d> p;
+        for (int i = 0; i < n; ++i) p.emplace_back(r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n));
+        return p;
+    };
+    std::vector<gp_Pnt2d> comb;
+    for (int i = 0; i < 400; ++i) comb.emplace_back(i * 0.1, i % 2 ? 5.0 : 0.2 * (i % 7));
+    comb.emplace_back(40, -1);
+    comb.emplace_back(0, -1);
+    const std::vector<gp_Pnt2d> sliver{{0, 0}, {10, 1e-6}, {20, 0}, {10, 2e-6}};
+    std::vector<gp_Pnt2d> narrow;
+    for (int i = 0; i < 50; ++i) narrow.emplace_back(3 + 5e-11 * (i % 2), i * 0.2);
+    const ROW rows[] = {{"circle", circle(600, 7), 1e-4, 2e-4}, {"circle, no band", circle(300, 1), 0, 0},
+                        {"comb", comb, 1e-3, 1e-3},          {"sliver", sliver, 1e-7, 1e-7},
+                        {"narrow box", narrow, 1e-12, 1e-3}, {"wide bands", circle(200, 1), 0.5, 3}};
+    for (const ROW& row : rows) {
+        double uMin = 1e300, vMin = 1e300, uMax = -1e300, vMax = -1e300;
+        for (const gp_Pnt2d& p : row.points) {
+            uMin = std::min(uMin, p.X()), uMax = std::max(uMax, p.X());
+            vMin = std::min(vMin, p.Y()), vMax = std::max(vMax, p.Y());
+        }
+        const TColgp_Array1OfPnt2d array(row.points.front(), 1, static_cast<int>(row.points.size()));
+        const CSLib_Class2d kernel(array, row.tolU, row.tolV, uMin, vMin, uMax, vMax);
+        const TrimPolygon ours(row.points, row.tolU, row.tolV, uMin, vMin, uMax, vMax);
+        std::vector<gp_Pnt2d> probes;
+        for (std::size_t i = 0; i < row.points.size(); ++i) {
+            const gp_Pnt2d& a = row.points[i];
+            const gp_Pnt2d& b = row.points[(i + 1) % row.points.size()];
+            for (const gp_Pnt2d& at : {a, gp_Pnt2d((a.X() + b.X()) / 2, (a.Y() + b.Y()) / 2)})
+                for (const double f : {0.0, 1 - 1e-9, 1.0, 1 + 1e-9, 2.0})
+                    for (const auto& [su, sv] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}})
+                        probes.emplace_back(at.X() + su * f * row.tolU, at.Y() + sv * f * row.tolV);
+        }
+        int differ = 0;
+        for (int ask = 0; ask < 3; ++ask)
+            for (const gp_Pnt2d& p : probes) differ += ours.siDans(p) != kernel.SiDans(p);
+        EXPECT_EQ(differ, 0) << row.name << ": " << probes.size() << " points asked three times";
     }
 }
 
