@@ -1,12 +1,14 @@
 // A line's hits on one face exactly as the kernel's face intersector (IntCurvesFace_Intersector) gives them:
-// the same points, states and order. On a plane, cylinder, cone, sphere or torus it keeps, for the face's
-// life, one sampling of the face's trims that answers as both classifiers the intersector asks, where the
-// kernel's own builds the second again for every line one of whose points lies outside the first's bounds:
-// on a face whose edges' tolerances differ (a fillet's), 3 to 4 M instructions each time. Any other surface
-// is left to the kernel's intersector.
+// the same points, states and order. It keeps, for the face's life, one sampling of the face's trims that
+// answers as both classifiers the intersector asks, where the kernel's own builds the second again for every
+// line one of whose points lies outside the first's bounds: on a face whose edges' tolerances differ (a
+// fillet's, a spline's), 3 to 4 M instructions each time. A surface without a closed form is met through the
+// same polyhedron of its samples the intersector makes, with the same parameters.
 // Kernel side: host/geom only.
 #pragma once
 #include <BRepAdaptor_Surface.hxx>
+#include <Bnd_BoundSortBox.hxx>
+#include <IntCurveSurface_ThePolyhedronOfHInter.hxx>
 #include <IntCurvesFace_Intersector.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Lin.hxx>
@@ -44,7 +46,11 @@ private:
     double tolerance_;
     CLASSIFIER* shared_;
     Handle(BRepAdaptor_Surface) surface_;
-    std::unique_ptr<IntCurvesFace_Intersector> kernel_;   // surfaces without a closed form
+    // A surface without a closed form: the intersector's polyhedron and the sorted boxes of its triangles (made
+    // on the first line); none, and no hits, where the surface has no extent along a parameter.
+    std::unique_ptr<IntCurveSurface_ThePolyhedronOfHInter> polyhedron_;
+    std::unique_ptr<Bnd_BoundSortBox> triangles_;
+    bool flat_ = false;
     bool boundsRead_ = false;
     double tight2d_ = 0, loose2d_ = 0, loose3d_ = 0;
     CLASSIFIER own_;

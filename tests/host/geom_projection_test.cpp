@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/geom/surface_entities.h"
 #include "host/geom/step_io.h"
 #include "host/state.h"
+#include "support/step_parts.h"
 
 namespace {
 
@@ -519,6 +521,47 @@ TEST(CurvedFaceIntersection, BSplineFacesAskTheKernelOnlyNearTheirPatches) {
     EXPECT_GT(hits, lines / 4);
     EXPECT_GT(misses, lines / 10);
     EXPECT_LT(askedMisses, misses / 2);
+}
+
+
+// Faces of surfaces without a closed form (splines, a surface of revolution) as six CAD systems write them:
+// lines along the normal and slanted through a grid over each face's parameters, inside and outside its
+// trims, met as the kernel's intersector meets them.
+TEST(CurvedFaceIntersection, FacesWithoutAClosedFormAreTheKernels) {
+    const char* const parts[] = {"freecad_zeroeffs_xy_mount",      "fusion_ossm_actuator_body_bottom",
+                                 "inventor_enclosure_1411k",       "onshape_amazinghand_hand_plate",
+                                 "rhino_tinymovr_gimbal_bracket",  "solidworks_console_2463_assembly"};
+    std::vector<std::filesystem::path> files;
+    for (const char* name : parts) files.push_back(realPartsDir() + "/" + name + ".step");
+    int lines = 0, asked = 0, hits = 0, faces = 0;
+    for (const std::filesystem::path& file : files) {
+        const StepImport part = importStep(file.string());
+        ASSERT_TRUE(part.ok()) << part.error;
+        int kept = 0;   // some faces of each part: the kernel's intersector is slow on them
+        for (const StepSolid& solid : part.solids)
+            for (const FaceGeom& face : solid.solid.faces()) {
+                const SurfaceKind kind = face.kind();
+                if (kind <= SurfaceKind::Torus || kept++ >= 8) continue;   // the closed forms come first
+                ++faces;
+                const UvBox r = face.uvRange();
+                constexpr int kGrid = 2;
+                for (int i = 0; i <= kGrid; ++i)
+                    for (int j = 0; j <= kGrid; ++j) {
+                        const double u = r.uMin + (r.uMax - r.uMin) * (i + 0.3) / kGrid;
+                        const double v = r.vMin + (r.vMax - r.vMin) * (j + 0.2) / kGrid;
+                        Vec3 p, du, dv, n;
+                        if (!face.evalDerivatives(u, v, p, du, dv) || !face.normalAt(u, v, n)) continue;
+                        for (const LINE_FAMILY& family : {kLineFamilies[0], kLineFamilies[1]}) {
+                            expectKernelsHits(face, family.line(p, n, du, face),
+                                              file.stem().string() + " " + surfaceKindName(kind) + " " + family.name,
+                                              lines, asked, hits);
+                            if (HasFatalFailure()) return;
+                        }
+                    }
+            }
+    }
+    EXPECT_GT(faces, 40);
+    EXPECT_GT(hits, lines / 4);
 }
 
 }  // namespace
