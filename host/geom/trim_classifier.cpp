@@ -361,6 +361,7 @@ int TrimPolygon::inside(double px, double py, bool orOn) const {
 
 void TrimPolygon::index() const {
     tried_ = true;
+    if (!std::all_of(y_.begin(), y_.end(), [](double y) { return std::isfinite(y); })) return;
     // An edge reaches a point's band where its heights, widened by the band, hold the point's; a margin far
     // above the rounding of the scaled points keeps every such edge in.
     const auto [low, high] = std::minmax_element(y_.begin(), y_.end());
@@ -369,7 +370,7 @@ void TrimPolygon::index() const {
     top_ = *high + pad;
     rows_ = std::clamp(n_ / 4, 1, 1 << 14);
     rowHeight_ = (top_ - base_) / rows_;
-    if (!(rowHeight_ > 0)) return;
+    if (!(rowHeight_ > 0) || !std::isfinite(rowHeight_)) return;
     const auto rowOf = [&](double y) { return std::clamp(static_cast<int>((y - base_) / rowHeight_), 0, rows_ - 1); };
     std::vector<int> count(static_cast<std::size_t>(rows_) + 1, 0);
     std::size_t entries = 0;
