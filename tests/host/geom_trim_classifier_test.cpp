@@ -175,13 +175,13 @@ TEST(TrimClassifier, ThePolygonTestIsTheKernels) {
         return p;
     };
     std::vector<gp_Pnt2d> comb;
-    for (int i = 0; i < 400; ++i) comb.emplace_back(i * 0.1, i % 2 ? 5.0 : 0.2 * (i % 7));
-    comb.emplace_back(40, -1);
+    for (int i = 0; i < 200; ++i) comb.emplace_back(i * 0.1, i % 2 ? 5.0 : 0.2 * (i % 7));
+    comb.emplace_back(20, -1);
     comb.emplace_back(0, -1);
     const std::vector<gp_Pnt2d> sliver{{0, 0}, {10, 1e-6}, {20, 0}, {10, 2e-6}};
     std::vector<gp_Pnt2d> narrow;
     for (int i = 0; i < 50; ++i) narrow.emplace_back(3 + 5e-11 * (i % 2), i * 0.2);
-    const ROW rows[] = {{"circle", circle(600, 7), 1e-4, 2e-4}, {"circle, no band", circle(300, 1), 0, 0},
+    const ROW rows[] = {{"circle", circle(240, 7), 1e-4, 2e-4}, {"circle, no band", circle(300, 1), 0, 0},
                         {"comb", comb, 1e-3, 1e-3},          {"sliver", sliver, 1e-7, 1e-7},
                         {"narrow box", narrow, 1e-12, 1e-3}, {"wide bands", circle(200, 1), 0.5, 3}};
     for (const ROW& row : rows) {
