@@ -160,8 +160,8 @@ TEST(TrimClassifier, AFaceOfVeryManyTrimsIsTheKernelsAtEachTolerance) {
 }
 
 // The polygon test against the kernel's, on the points where its answer turns: every vertex and edge middle,
-// and points a band's width (and a hair either side of it) off them, asked three times each so that the
-// index answers too. Rows: a fine circle, a comb of tall teeth (edges spanning many rows), a sliver, a box
+// and points a band's width (and a hair either side of it) off them, each asked twice: the first question
+// makes the polygon's index. Rows: a fine circle, a comb of tall teeth (edges spanning many rows), a sliver, a box
 // too narrow to be scaled, and bands wider than the polygon.
 TEST(TrimClassifier, ThePolygonTestIsTheKernels) {
     struct ROW {
@@ -203,9 +203,9 @@ TEST(TrimClassifier, ThePolygonTestIsTheKernels) {
                         probes.emplace_back(at.X() + su * f * row.tolU, at.Y() + sv * f * row.tolV);
         }
         int differ = 0;
-        for (int ask = 0; ask < 3; ++ask)
+        for (int ask = 0; ask < 2; ++ask)
             for (const gp_Pnt2d& p : probes) differ += ours.siDans(p) != kernel.SiDans(p);
-        EXPECT_EQ(differ, 0) << row.name << ": " << probes.size() << " points asked three times";
+        EXPECT_EQ(differ, 0) << row.name << ": " << probes.size() << " points asked twice";
     }
 }
 
