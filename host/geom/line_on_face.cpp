@@ -22,6 +22,7 @@
 #include <TopoDS_Edge.hxx>
 
 #include <algorithm>
+#include <limits>
 
 #include "host/geom/occt_impl.h"
 
@@ -135,27 +136,25 @@ void LineOnFace::intersect(const gp_Lin& line, double from, double to, std::vect
     if (!polyhedron_) {
         points.Perform(curve, surface_);
     } else {
-        // The line's stretch through the polyhedron's box, a twentieth longer at either end, within [from, to].
+        // The line's stretch through the polyhedron's box, a twentieth longer at either end, within [from, to]:
+        // the hits are kept within it, as the intersector keeps them.
         Intf_Tool boxes;
         Bnd_Box lineBox;
         boxes.LinBox(line, polyhedron_->Bounding(), lineBox);
-        if (boxes.NbSegments() == 0) return;
-        double first = from, last = to;
+        double first = std::numeric_limits<double>::infinity(), last = -first;
         for (int n = 1; n <= boxes.NbSegments(); ++n) {
             double low = boxes.BeginParam(n), high = boxes.EndParam(n);
             const double margin = 0.05 * (high - low);
             low -= margin;
             high += margin;
             if (high - low < 1e-10) low -= 1e-10, high += 1e-10;
-            if (n == 1) first = low, last = high;
-            else first = std::min(first, low), last = std::max(last, high);
+            first = std::min(first, low);
+            last = std::max(last, high);
         }
-        if (first > to || last < from) return;
-        first = std::max(first, from);
-        last = std::min(last, to);
-        if (first > last - 1e-9) return;
-        from = first;
-        to = last;
+        if (boxes.NbSegments() == 0 || first > to || last < from) return;
+        from = std::max(first, from);
+        to = std::min(last, to);
+        if (from > to - 1e-9) return;
         const IntCurveSurface_ThePolygonOfHInter polygon(curve, from, to, 2);
         if (!triangles_) {
             triangles_ = std::make_unique<Bnd_BoundSortBox>();

@@ -225,7 +225,7 @@ std::optional<bool> TrimClassifier::sampleWire(const TopoDS_Shape& wireShape, co
     if (edgesLeft != 0) return false;
     if (!wireIsNotEmpty) return true;
     if (points.size() <= 3) {
-        (void)at(points, 2);
+        if (points.size() < 2) throw Standard_OutOfRange("TrimClassifier: a wire of one point");
         return false;
     }
 
@@ -329,16 +329,13 @@ int TrimPolygon::inside(double px, double py, bool orOn) const {
     // the point it ends at), so that the edges the index leaves out, none of which reaches the point's band,
     // change nothing.
     int crossings = 0;
-    const auto edge = [&](int i) {
-        const double x = x_[static_cast<std::size_t>(i)] - px, y = y_[static_cast<std::size_t>(i)] - py;
-        const double nx = x_[static_cast<std::size_t>(i) + 1] - px, ny = y_[static_cast<std::size_t>(i) + 1] - py;
+    const auto edge = [&](std::size_t i) {
+        const double x0 = x_[i], y0 = y_[i], x1 = x_[i + 1], y1 = y_[i + 1];
+        const double x = x0 - px, y = y0 - py, nx = x1 - px, ny = y1 - py;
         if (orOn) {
             if (nx < tolU_ && nx > -tolU_ && ny < tolV_ && ny > -tolV_) return false;
-            const double dx = x_[static_cast<std::size_t>(i) + 1] - x_[static_cast<std::size_t>(i)];
-            if ((x_[static_cast<std::size_t>(i)] - px) * nx < 0.) {
-                const double atX = y_[static_cast<std::size_t>(i) + 1] -
-                                   (y_[static_cast<std::size_t>(i) + 1] - y_[static_cast<std::size_t>(i)]) / dx * nx;
-                const double off = atX - py;
+            if (x * nx < 0.) {
+                const double off = y1 - (y1 - y0) / (x1 - x0) * nx - py;
                 if (off >= -tolV_ && off <= tolV_) return false;
             }
         }
@@ -349,14 +346,18 @@ int TrimPolygon::inside(double px, double py, bool orOn) const {
         return true;
     };
     if (!indexed_) {
-        for (int i = 0; i < n_; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i)
             if (!edge(i)) return -1;
     } else if (py >= base_ && py <= top_) {
-        const auto row = static_cast<std::size_t>(std::clamp(static_cast<int>((py - base_) / rowHeight_), 0, rows_ - 1));
+        const std::size_t row = rowOf(py);
         for (int k = rowStart_[row]; k < rowStart_[row + 1]; ++k)
-            if (!edge(rowEdges_[static_cast<std::size_t>(k)])) return -1;
+            if (!edge(static_cast<std::size_t>(rowEdges_[static_cast<std::size_t>(k)]))) return -1;
     }
     return crossings & 1;
+}
+
+std::size_t TrimPolygon::rowOf(double y) const {
+    return static_cast<std::size_t>(std::clamp(static_cast<int>((y - base_) / rowHeight_), 0, rows_ - 1));
 }
 
 void TrimPolygon::index() const {
@@ -371,25 +372,25 @@ void TrimPolygon::index() const {
     rows_ = std::clamp(n_ / 4, 1, 1 << 14);
     rowHeight_ = (top_ - base_) / rows_;
     if (!(rowHeight_ > 0) || !std::isfinite(rowHeight_)) return;
-    const auto rowOf = [&](double y) { return std::clamp(static_cast<int>((y - base_) / rowHeight_), 0, rows_ - 1); };
-    std::vector<int> count(static_cast<std::size_t>(rows_) + 1, 0);
-    std::size_t entries = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < n_; ++i) {
-            const auto [lo, hi] = std::minmax(y_[static_cast<std::size_t>(i)], y_[static_cast<std::size_t>(i) + 1]);
-            for (int r = rowOf(lo - pad), last = rowOf(hi + pad); r <= last; ++r) {
-                if (pass == 0) ++count[static_cast<std::size_t>(r) + 1], ++entries;
-                else rowEdges_[static_cast<std::size_t>(count[static_cast<std::size_t>(r)]++)] = i;
-            }
-        }
-        // Bands as wide as the polygon is high put every edge in every row: the walk is as cheap.
-        if (pass == 0 && entries > 8 * static_cast<std::size_t>(n_) + 1024) return;
-        if (pass == 0) {
-            for (int r = 0; r < rows_; ++r) count[static_cast<std::size_t>(r) + 1] += count[static_cast<std::size_t>(r)];
-            rowStart_ = count;
-            rowEdges_.resize(entries);
-        }
+    const auto rowsOfEdge = [&](std::size_t i) {
+        const auto [lo, hi] = std::minmax(y_[i], y_[i + 1]);
+        return std::pair{rowOf(lo - pad), rowOf(hi + pad)};
+    };
+    const auto edges = static_cast<std::size_t>(n_);
+    rowStart_.assign(static_cast<std::size_t>(rows_) + 1, 0);
+    for (std::size_t i = 0; i < edges; ++i)
+        for (auto [r, last] = rowsOfEdge(i); r <= last; ++r) ++rowStart_[r + 1];
+    for (std::size_t r = 1; r < rowStart_.size(); ++r) rowStart_[r] += rowStart_[r - 1];
+    // Bands as wide as the polygon is high put every edge in every row: the walk is as cheap.
+    if (static_cast<std::size_t>(rowStart_.back()) > 8 * edges + 1024) {
+        rowStart_.clear();
+        return;
     }
+    rowEdges_.resize(static_cast<std::size_t>(rowStart_.back()));
+    std::vector<int> next(rowStart_.begin(), rowStart_.end() - 1);
+    for (std::size_t i = 0; i < edges; ++i)
+        for (auto [r, last] = rowsOfEdge(i); r <= last; ++r)
+            rowEdges_[static_cast<std::size_t>(next[r]++)] = static_cast<int>(i);
     indexed_ = true;
 }
 

@@ -31,6 +31,7 @@ private:
     // bands of an edge or a vertex.
     int inside(double px, double py, bool orOn) const;
     void index() const;
+    std::size_t rowOf(double y) const;   // the index's row of a height, the first or last beyond its ends
 
     std::vector<double> x_, y_;   // the points scaled into the box, the first again last
     int n_ = 0;                   // edges; none for a polygon the kernel's test takes as empty
