@@ -22,9 +22,9 @@
 #include "platform/sys/module.h"
 #include "platform/ui/driver.h"
 #include "plugin/base/entity_utils.h"
-#include "plugin/cycle/exports.h"
 #include "plugin/cycle/load_time_objects.h"
 #include "plugin/cycle/main_menu.h"
+#include "plugin/module/exports.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include "platform/ui/driver.h"
 #include "plugin/base/utilities.h"
 #include "plugin/cycle/main_menu.h"
-#include "plugin/cycle/exports.h"
+#include "plugin/module/exports.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/files.h"
 #include "platform/ui/driver.h"
-#include "plugin/cycle/exports.h"
+#include "plugin/module/exports.h"
 #include "plugin/tooling/hole_path.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 #include "host/api_types.h"
 #include "host/shared_vector.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -303,7 +304,7 @@ extern std::int32_t main_level;       // the level new entities go to (1 in a fr
 extern int main_color;                // the current colour (10 in a fresh part)
 extern attr_block main_attrib;        // the current attributes ({1.0, 1, 1} in a fresh part)
 extern int select_color;              // colour picked entities are shown in (13 in a fresh part)
-extern std::uint32_t Wd_colors[256];  // the palette: red in the low byte, then green, then blue
+extern std::array<std::uint32_t, 256> Wd_colors;  // the palette: red in the low byte, then green, then blue
 // Host colour n is palette entry n, for n from 0 to 255: the one mapping between a colour number and the
 // palette, which every caller goes through. -1 for a colour or entry outside 0-255.
 int palette_entry_of_color(int colour);

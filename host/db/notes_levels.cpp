@@ -1,6 +1,7 @@
 // Notes and their text table, levels, the current colour/level/attributes, the palette and selection bits.
 // A level the part never mentioned is visible; only levels that were shown, hidden or named are kept.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -16,7 +17,6 @@ std::int32_t main_level = 1;
 int main_color = 10;
 attr_block main_attrib{1.0, 1, 1};
 int select_color = 13;
-std::uint32_t Wd_colors[256];
 
 namespace host::db {
 namespace {
@@ -26,22 +26,28 @@ constexpr std::size_t kMaxLevelName = 254;
 constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | (g << 8) | (b << 16); }
 
 // 0-15 are the host's sixteen base colours; 16-231 a 6x6x6 colour cube; 232-255 a grey ramp.
-void fillPalette() {
-    static constexpr std::uint32_t base[16] = {
+constexpr std::array<std::uint32_t, 256> freshPalette() {
+    std::array<std::uint32_t, 256> palette{
         rgb(0, 0, 0),     rgb(0, 0, 128),     rgb(0, 128, 0),     rgb(0, 192, 192),
         rgb(128, 0, 0),   rgb(128, 0, 128),   rgb(128, 66, 0),    rgb(192, 192, 192),
         rgb(128, 128, 128), rgb(0, 0, 255),   rgb(0, 255, 0),     rgb(0, 255, 255),
         rgb(255, 0, 0),   rgb(255, 0, 255),   rgb(255, 255, 0),   rgb(255, 255, 255)};
-    std::copy(std::begin(base), std::end(base), Wd_colors);
-    int i = 16;
+    std::size_t i = 16;
     for (std::uint32_t r = 0; r < 6; ++r)
         for (std::uint32_t g = 0; g < 6; ++g)
-            for (std::uint32_t b = 0; b < 6; ++b) Wd_colors[i++] = rgb(r * 51, g * 51, b * 51);
-    for (std::uint32_t k = 0; i < 256; ++k) Wd_colors[i++] = rgb(8 + k * 10, 8 + k * 10, 8 + k * 10);
+            for (std::uint32_t b = 0; b < 6; ++b) palette[i++] = rgb(r * 51, g * 51, b * 51);
+    for (std::uint32_t k = 0; i < 256; ++k) palette[i++] = rgb(8 + k * 10, 8 + k * 10, 8 + k * 10);
+    return palette;
 }
 
-// The palette is also right before the first reset.
-const bool paletteFilled = (fillPalette(), true);
+}  // namespace
+}  // namespace host::db
+
+// Made by the compiler: the palette is right before the first reset, with no code run at load.
+constinit std::array<std::uint32_t, 256> Wd_colors = host::db::freshPalette();
+
+namespace host::db {
+namespace {
 
 std::vector<std::int32_t> levelsInUse(bool withExplicit) {
     std::set<std::int32_t> set;
@@ -54,8 +60,7 @@ std::vector<std::int32_t> levelsInUse(bool withExplicit) {
 }  // namespace
 
 void resetGlobals() {
-    (void)paletteFilled;
-    fillPalette();
+    Wd_colors = freshPalette();
     main_level = 1;
     main_color = 10;
     main_attrib = attr_block{1.0, 1, 1};

@@ -35,7 +35,7 @@ namespace {
 
 // A 3D distance this far above the point tolerance is above it however the point was worked out; below it,
 // the sampling is done again with the kernel's own evaluation of every point.
-const double kClearlyApart = 2 * Precision::Confusion();
+double clearlyApart() { return 2 * Precision::Confusion(); }
 
 struct NearPointTolerance {};
 
@@ -97,7 +97,7 @@ public:
     // on the other side of the point tolerance.
     double apart(const gp_Pnt& a, const gp_Pnt& b) const {
         const double d = a.Distance(b);
-        if (!exact_ && d < kClearlyApart) throw NearPointTolerance{};
+        if (!exact_ && d < clearlyApart()) throw NearPointTolerance{};
         return d;
     }
 

@@ -136,7 +136,10 @@ int findOrMake(const Mat& a, bool create) {
     return static_cast<int>(views.size());
 }
 
-void resetViews() {
+namespace {
+
+// This file's views as a fresh part has them.
+void setStandardViews() {
     viewState = State{};
     for (int n = 1; n <= 8; ++n) viewState.views.push_back(standardMatrix(n));
     NamedViews.clear();
@@ -144,6 +147,12 @@ void resetViews() {
     WCS = namedFromStandard(1);
     constr_view_n = 1;
     tool_view_n = 1;
+}
+
+}  // namespace
+
+void resetViews() {
+    setStandardViews();
     job_setup = job_setup_rec{};
 }
 
@@ -151,8 +160,9 @@ void resetViews() {
 
 namespace {
 
-// A fresh process has the standard views before any reset.
-const bool viewsReady = (host::views::resetViews(), true);
+// A fresh process has the standard views before any reset. Made at load from this file's own objects alone,
+// which are made before it: a fresh job setup is the compiler's.
+const bool viewsReady = (host::views::setStandardViews(), true);
 
 }  // namespace
 

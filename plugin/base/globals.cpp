@@ -8,8 +8,8 @@
 
 #include "platform/sys/paths.h"
 
-LoadTime<PLUGIN_GLOBALS> g_globals;
-LoadTime<CTextSection> g_processMenu;
+constinit LoadTime<PLUGIN_GLOBALS> g_globals;
+constinit LoadTime<CTextSection> g_processMenu;
 
 plat::ModuleHandle g_pluginInstance = nullptr;
 std::string g_hostToolLibrary;

@@ -265,7 +265,7 @@ void closeWaitDialog() { ReleaseWaitDialog(); }
 
 void setWaitPercent(std::int16_t value) { SetPercentComplete(value); }
 
-LoadTime<plat::Menu> g_popupMenu;
+constinit LoadTime<plat::Menu> g_popupMenu;
 plat::Dialog* g_popupOwner = nullptr;
 
 // ---- the plug-in's popup menu --------------------------------------------------------------------------

@@ -20,7 +20,7 @@
 #include "plugin/services/configuration.h"
 #include "plugin/services/engine.h"
 
-LoadTime<CConfigProcess> g_configProcess;
+constinit LoadTime<CConfigProcess> g_configProcess;
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "plugin/tables/thread_tables.h"
 #include "plugin/tooling/tool_dialogs.h"
 
-LoadTime<std::string> g_mainMenuCaption;
-LoadTime<CTextSection> g_pluginMenu;
-LoadTime<CMainMenu> g_mainMenu;
-LoadTime<std::string> g_operationText;
+constinit LoadTime<std::string> g_mainMenuCaption;
+constinit LoadTime<CTextSection> g_pluginMenu;
+constinit LoadTime<CMainMenu> g_mainMenu;
+constinit LoadTime<std::string> g_operationText;
 
 void pluginAttach(plat::ModuleHandle module) {
     if (pluginAttached()) return;

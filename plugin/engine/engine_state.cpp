@@ -1,3 +1,3 @@
 #include "plugin/engine/engine_state.h"
 
-LoadTime<ENGINE_STATE> g_engine;
+constinit LoadTime<ENGINE_STATE> g_engine;

@@ -28,7 +28,7 @@
 #include "plugin/resources/templates.h"
 #include "plugin/services/tooling.h"
 
-LoadTime<CDlgProcess> g_processDlg;
+constinit LoadTime<CDlgProcess> g_processDlg;
 
 const TREE_FILTER kTreeFilters[10] = {
     {4302, 31, kStateAdapted},     {4116, 38, kStateCrashInto},  {4114, 32, kStateNoMeasures},

@@ -4,13 +4,13 @@
 #include "plugin/base/globals.h"
 #include "plugin/model/tree.h"
 
-LoadTime<CDlgViewAllGeo> g_viewAllGeo;
-LoadTime<CDlgAssignFeatures> g_assignFeatures;
-LoadTime<CDlgPreselView> g_preselView;
-LoadTime<std::vector<DRAW_ENTS_LIST>> g_drawEnts;
-LoadTime<CFeatMgrFilter> g_featMgrFilter;
-LoadTime<CDlgSelCylindersMask> g_selCylindersMask;
-LoadTime<std::array<std::string, 40>> g_featMgrTexts;
+constinit LoadTime<CDlgViewAllGeo> g_viewAllGeo;
+constinit LoadTime<CDlgAssignFeatures> g_assignFeatures;
+constinit LoadTime<CDlgPreselView> g_preselView;
+constinit LoadTime<std::vector<DRAW_ENTS_LIST>> g_drawEnts;
+constinit LoadTime<CFeatMgrFilter> g_featMgrFilter;
+constinit LoadTime<CDlgSelCylindersMask> g_selCylindersMask;
+constinit LoadTime<std::array<std::string, 40>> g_featMgrTexts;
 
 // Built when the library loads, before any part or setting is known: the tolerances are still 0 then, so the
 // bounds and tolerances that follow from T start at 0 too.

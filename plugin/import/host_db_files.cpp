@@ -9,7 +9,7 @@
 #include "plugin/base/globals.h"
 #include "plugin/base/text_fill.h"
 
-LoadTime<DB_FILES> g_dbFiles;
+constinit LoadTime<DB_FILES> g_dbFiles;
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-LoadTime<std::vector<FULL_TOOLS_SEQ>> g_fullToolsSeq;
-LoadTime<std::vector<TP_TOOL_IMAGE>> g_toolsArray;
+constinit LoadTime<std::vector<FULL_TOOLS_SEQ>> g_fullToolsSeq;
+constinit LoadTime<std::vector<TP_TOOL_IMAGE>> g_toolsArray;
 
 static_assert(gen_op_group_layout::next == sizeof(GEN_OP_GROUP::name));
 static_assert(gen_op_group_layout::next + 4 == GEN_OP_GROUP::kSize);

@@ -10,7 +10,7 @@
 #include "plugin/base/text_fill.h"
 #include "plugin/model/tree.h"
 
-LoadTime<CYCLE_RECORDS> g_records;
+constinit LoadTime<CYCLE_RECORDS> g_records;
 
 void takeRunSettings() {
     const PLUGIN_GLOBALS& g = *g_globals;

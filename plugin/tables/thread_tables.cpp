@@ -15,7 +15,7 @@
 #include "plugin/model/tab_cols_desc.h"
 #include "plugin/tables/table_text.h"
 
-LoadTime<THREAD_TABLES> g_threadTables;
+constinit LoadTime<THREAD_TABLES> g_threadTables;
 
 std::span<CTabColsDesc> loadedThreadTables() {
     THREAD_TABLES& t = *g_threadTables;

@@ -1,6 +1,6 @@
 #include "plugin/tooling/tool_dialogs.h"
 #include "plugin/services/tooling.h"
 
-LoadTime<CDlgToolsView> g_toolsView;
-LoadTime<CMachiningTime> g_machiningTime;
-LoadTime<CDrillingList> g_drillingList;
+constinit LoadTime<CDlgToolsView> g_toolsView;
+constinit LoadTime<CMachiningTime> g_machiningTime;
+constinit LoadTime<CDrillingList> g_drillingList;

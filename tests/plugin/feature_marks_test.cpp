@@ -12,12 +12,12 @@
 #include "host/state.h"
 #include "plugin/base/entity_utils.h"
 #include "plugin/base/globals.h"
-#include "plugin/cycle/exports.h"
 #include "plugin/cycle/main_menu.h"
 #include "plugin/cycle/work_cycle.h"
 #include "plugin/features/feature_marks.h"
 #include "plugin/model/feature_mark.h"
 #include "plugin/model/work_records.h"
+#include "plugin/module/exports.h"
 #include "plugin/services/features.h"
 #include "support/recognition_fixture.h"
 

@@ -2,13 +2,13 @@
 // saving the part to its file and reopening it: images byte for byte, every link rebuilt.
 #include <gtest/gtest.h>
 
-#include "plugin/cycle/exports.h"
 #include "plugin/cycle/main_menu.h"
 #include "plugin/cycle/work_cycle.h"
 #include "plugin/model/ope_list.h"
 #include "plugin/model/tool_records.h"
 #include "plugin/model/tree.h"
 #include "plugin/model/work_records.h"
+#include "plugin/module/exports.h"
 #include "records_test_data.h"
 #include "support/plugin_fixture.h"
 

@@ -16,9 +16,9 @@
 #include "platform/sys/thread_queue.h"
 #include "platform/ui/driver.h"
 #include "plugin/base/globals.h"
-#include "plugin/cycle/exports.h"
 #include "plugin/cycle/load_time_objects.h"
 #include "plugin/cycle/main_menu.h"
+#include "plugin/module/exports.h"
 #include "support/temp_dir.h"
 
 class PluginFixture : public testing::Test {
