@@ -297,6 +297,7 @@ int hostcamMain(const std::vector<std::string>& args, std::ostream& out, std::os
     module.unload();
     const std::vector<std::string> failedPictures = plat::failedPictures();
     plat::setPictureFolder("");
+    if (result.openRefused) return result.exitCode;
     if (!opts->save.empty() && pluginCyclePaused()) {
         // Saved now, the part would lack everything the paused cycle made, with nothing to tell.
         err << "hostcam: the part was not saved as " << opts->save

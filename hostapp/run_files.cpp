@@ -80,10 +80,11 @@ std::string missingFolder(const std::string& path) {
 // Why files[i] cannot be written where it is named, "" when it can: an output that is also an input or
 // another output would be replaced by what is written last (the part file saved over the STEP file it was
 // opened from, the drilling list over the session script, the costs over the listing), as would the
-// plug-in's tables and settings by a file written into its folder; an output that is or names a folder, or
-// lies in a folder that is not there, cannot be written at all. A part file saved where a part file was
-// opened from is the part saved. The listing and the costs go into a FIFO or a device in place, and a device
-// (/dev/null) may take several outputs; any other special file, and a part saved into one, is refused.
+// plug-in's tables and settings by a file written into its folder, and a file the run reads from there by
+// the plug-in (its tables, settings and work files); an output that is or names a folder, or lies in a
+// folder that is not there, cannot be written at all. A part file saved where a part file was opened from is
+// the part saved. The listing and the costs go into a FIFO or a device in place, and a pipe, a terminal or
+// /dev/null may take several outputs; any other special file, and a part saved into one, is refused.
 // Pictures are named as windows show, so a file in the pictures folder under a name a picture may take is
 // refused too; what only the run can tell is checked as each picture is written (pictureGuard).
 std::string conflictOf(const std::vector<NamedFile>& files, std::size_t i, const fs::path& pictureDir) {
@@ -93,7 +94,14 @@ std::string conflictOf(const std::vector<NamedFile>& files, std::size_t i, const
         if (at.parent_path() == pictureDir && plat::mayBePictureName(at.filename().string()))
             return out.path + ": " + out.name + " lies in the pictures folder under a name a picture may take";
     }
-    if (!out.written()) return {};
+    if (!out.written()) {
+        if (out.kind == NamedFile::PluginFolder) return {};
+        for (const NamedFile& folder : files)
+            if (folder.kind == NamedFile::PluginFolder && liesWithin(resolved(out.path), resolved(folder.path)))
+                return out.path + ": " + out.name + " lies in the plug-in's folder, where it writes its tables, settings "
+                                                    "and work files";
+        return {};
+    }
     const FileIdentity id = identityOf(out.path);
     const bool device = id.exists && S_ISCHR(id.st.st_mode);
     if (out.kind == NamedFile::Output || out.kind == NamedFile::PartSaved) {
@@ -111,6 +119,7 @@ std::string conflictOf(const std::vector<NamedFile>& files, std::size_t i, const
             identityOf(in.path) == id)
             return out.path + ": " + out.name + " names " + in.role + "; it would be replaced";
     }
+    if (id.exists && S_ISFIFO(id.st.st_mode)) return {};
     for (std::size_t j = 0; j < files.size(); ++j)
         if (j != i && files[j].written() && !(out.kind == NamedFile::Report && files[j].kind == NamedFile::Report) &&
             identityOf(files[j].path) == id)
@@ -157,11 +166,19 @@ std::vector<NamedFile> RunFiles::filesWith(const NamedFile& saved, const std::st
     return files;
 }
 
+std::string partFileOpened(const std::string& path) {
+    if (!isStepFile(path)) return path;
+    const plat::PathParts parts = plat::splitPath(path);
+    return parts.drive + parts.dir + parts.name + kPartSuffix;
+}
+
+NamedFile RunFiles::savedOption() const { return {"--save", "the file that --save writes", options_.save, NamedFile::PartSaved}; }
+
 std::vector<NamedFile> RunFiles::files() const {
     std::string partPath = geo_filename;
     if (plat::equalsNoCase(geo_filename, default_geo_filename))
         partPath = std::string(geo_prefix) + geo_filename + geo_suffix;
-    return filesWith({"--save", "the file that --save writes", options_.save, NamedFile::PartSaved}, partPath);
+    return filesWith(savedOption(), partPath);
 }
 
 std::string RunFiles::conflict(const std::vector<NamedFile>& files) const {
@@ -169,6 +186,12 @@ std::string RunFiles::conflict(const std::vector<NamedFile>& files) const {
     for (std::size_t i = 0; i < files.size(); ++i)
         if (std::string why = conflictOf(files, i, pictureDir); !why.empty()) return why;
     return {};
+}
+
+std::string RunFiles::openRefusal(const std::string& path, int line) const {
+    RunFiles after = *this;
+    after.opened(path, line);
+    return after.conflict(after.filesWith(savedOption(), partFileOpened(path)));
 }
 
 void RunFiles::opened(const std::string& path, int line) {

@@ -14,6 +14,8 @@
 namespace host {
 
 bool isStepFile(const std::string& path);
+// The part file that opening `path` makes the part: a STEP file's new part lies beside it, named after it.
+std::string partFileOpened(const std::string& path);
 
 // What a path names: an existing file by its device and inode (so hard links, symbolic links and other
 // spellings meet), a missing one by its absolute path with the folders' links resolved.
@@ -62,6 +64,10 @@ public:
     // Why the run cannot write what its options name, "" when it can (asked before the part is opened), of
     // the run's `files()`.
     std::string conflict(const std::vector<NamedFile>& files) const;
+    // Why the session's `open` at script line `line` may not read `path`, "" when it may: what the run writes
+    // from then on (the reports beside the part it makes, every output its options name) is held against what
+    // it reads, that file among them, as before the run.
+    std::string openRefusal(const std::string& path, int line) const;
     // The session's `open` at script line `line` read `path`: no save replaces it, unless both are part files.
     void opened(const std::string& path, int line);
     // Why the session's `save` cannot write the part as `path`, "" when it can: as the refusal of `--save`
@@ -71,6 +77,7 @@ public:
 
 private:
     std::vector<NamedFile> filesWith(const NamedFile& saved, const std::string& partPath) const;
+    NamedFile savedOption() const;
 
     HostcamOptions options_;
     std::string pluginPath_;

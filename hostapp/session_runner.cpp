@@ -57,19 +57,22 @@ constexpr const char* kCyclePaused =
 
 // The user opens another file in the same host: the part is replaced (a STEP file becomes a new part named
 // after it, beside it, with the part files' suffix, not saved yet) and the loaded plug-in is told, as the
-// host tells it of every part opened, with notification 3. A file that does not open leaves the part as it was.
-void openFile(const PluginExports& plugin, const plat::Step& step, RunFiles& files) {
+// host tells it of every part opened, with notification 3. A file that does not open leaves the part as it was;
+// so does one whose opening would have the run write over a file it reads (the drilling list beside the new
+// part over the session script), which ends the session as every script error does.
+void openFile(const PluginExports& plugin, const plat::Step& step, RunFiles& files, SessionResult& result) {
     plat::UiDriver& d = plat::driver();
     const std::string& path = step.args[0];
     if (path.empty()) return d.scriptError(&step, "no file is named");
     if (pluginCyclePaused()) return d.scriptError(&step, std::string("the part cannot be replaced: ") + kCyclePaused);
+    if (const std::string refused = files.openRefusal(path, step.line); !refused.empty()) {
+        result.openRefused = true;
+        return d.scriptError(&step, "the file is not opened: " + refused);
+    }
     std::string why;
     if (isStepFile(path)) {
         why = openStepAsPart(path);
-        if (why.empty()) {
-            const plat::PathParts parts = plat::splitPath(path);
-            setPartFile(parts.drive + parts.dir + parts.name + kPartSuffix);
-        }
+        if (why.empty()) setPartFile(partFileOpened(path));
     } else {
         why = openPart(path).message;
     }
@@ -90,14 +93,14 @@ void saveFile(const plat::Step& step, const RunFiles& files) {
     d.record("hostcam.save " + entityCountsText(path));
 }
 
-void playStep(const PluginExports& plugin, const plat::Step& step, RunFiles& files) {
+void playStep(const PluginExports& plugin, const plat::Step& step, RunFiles& files, SessionResult& result) {
     plat::UiDriver& d = plat::driver();
     if (step.verb == "invoke") {
         callMain(plugin);
     } else if (step.verb == "notify") {
         notify(plugin, step.intArg(0));
     } else if (step.verb == "open") {
-        openFile(plugin, step, files);
+        openFile(plugin, step, files, result);
     } else if (step.verb == "save") {
         saveFile(step, files);
     } else if (plat::isWindowStep(step)) {
@@ -125,6 +128,7 @@ SessionResult runSession(const PluginExports& plugin, std::ostream& out, std::os
     plat::UiDriver& d = plat::driver();
     d.transcript().setEcho([&out](const std::string& line) { out << line << '\n' << std::flush; });
 
+    SessionResult result;
     d.record("hostcam.call m_version -> " + std::to_string(plugin.version()));
     d.record("hostcam.call m_enter -> " + std::to_string(plugin.enter()));
     for (;;) {
@@ -135,12 +139,11 @@ SessionResult runSession(const PluginExports& plugin, std::ostream& out, std::os
             step = d.script().take();
         }
         if (!step) break;
-        playStep(plugin, *step, files);
+        playStep(plugin, *step, files, result);
         honourRunAgain(plugin, maxRunAgain);
         dropPostedMessages();
     }
 
-    SessionResult result;
     {
         std::lock_guard lock(d.mutex());
         result.errors = d.errors();

@@ -18,6 +18,9 @@ constexpr int kMaxRunAgain = 32;
 struct SessionResult {
     int exitCode = 0;                  // 0: every step played and no script error; 1 otherwise
     std::vector<std::string> errors;   // script errors, then the steps left over
+    // The session ended on an `open` refused for the files of the run: the outputs its options name are
+    // among those the refusal keeps, so the run writes none of them.
+    bool openRefused = false;
 };
 
 // The open part's entity counts after its file's name, as hostcam tells them after an open or a save.

@@ -401,6 +401,7 @@ TEST_F(Hostcam, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
         {{"--session", shown, "--pictures", "."},
          shown + ": --session lies in the pictures folder under a name a picture may take"},
         {{"--pictures", "pics", "--nc", "pics/plate-1.png"}, "--nc lies in the pictures folder"},
+        {{"--open", table}, table + ": --open lies in the plug-in's folder, where it writes its tables"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--plugin", kModule, "--open", step, "--session", session};
@@ -505,8 +506,56 @@ TEST_F(Hostcam, ASessionsSaveReplacesNoFileOfTheRun) {
     EXPECT_NE(out.str().find("hostcam.save " + part), std::string::npos) << out.str();
 }
 
+// The session's `open` is held as the run's start is: the file it reads, and what the run writes from then on
+// (the reports beside the part it makes, the outputs the options name), are refused where one would replace
+// another. The session ends there, told, and nothing is written, not even the outputs the options name.
+TEST_F(Hostcam, ASessionsOpenReplacesNoFileOfTheRun) {
+    const std::string boss = plat::readFile(std::string(FX_SOURCE_DIR) + "/data/examples/boss_part.step").value_or("");
+    const std::string job = write("job.step", boss), other = write("other.step", boss);
+    const std::string mainJob =
+        plat::readFile(std::string(FX_SOURCE_DIR) + "/data/sessions/execute.session").value_or("");
+    const std::string table = (fs::path(kModule).parent_path() / "Forantix/FORMS_MM/Standard/Drilled.tab").string();
+    const auto drilled = plat::readFile(table);
+    const struct {
+        std::string session;   // the script's file name, which the drilling list may meet
+        std::string opened;
+        std::vector<std::string> options;
+        std::string refusal;
+    } cases[] = {
+        {"job.txt", job, {}, "job.txt: the drilling list beside the part names the file that --session reads"},
+        {"run.session", other, {"--nc", other}, other + ": --nc names the file that open read at line 1"},
+        {"run.session", other, {"--costs", (dir / "other.txt").string()},
+         "--costs and the drilling list beside the part name the same file"},
+        {"run.session", other, {"--nc", (dir / "other_Time.txt").string()},
+         "--nc and the machining-time report beside the part name the same file"},
+        {"run.session", table, {}, "lies in the plug-in's folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const std::string session = write(c.session, "open " + c.opened + "\n" + mainJob);
+        std::vector<std::string> args = {"--plugin", kModule, "--host-dir", (dir / "host").string(), "--session", session};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto before = fs::directory_iterator(dir);
+        const std::size_t filesBefore = std::distance(before, fs::directory_iterator());
+        out.str("");
+        err.str("");
+        EXPECT_EQ(run(args), 1);
+        EXPECT_NE(err.str().find("line 1: the file is not opened: "), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(c.refusal), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("hostcam.open"), std::string::npos);
+        EXPECT_EQ(out.str().find("hostcam.call m_main"), std::string::npos) << "the session went on";
+        EXPECT_EQ(plat::readFile(session), "open " + c.opened + "\n" + mainJob);
+        EXPECT_EQ(plat::readFile(other), boss);
+        EXPECT_EQ(plat::readFile(table), drilled);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), filesBefore) << "a file was written";
+        fs::remove(session);
+        host::reset();
+    }
+}
+
 // A FIFO given for the listing and the costs is written where it is, for the reader at its other end, and
-// stays a FIFO; a special file that cannot take a part is refused before the run.
+// stays a FIFO, one FIFO taking both as a pipe does; a special file that cannot take a part is refused before
+// the run.
 TEST_F(Hostcam, AFifoTakesItsOutputInPlace) {
     const std::string step = std::string(FX_SOURCE_DIR) + "/data/examples/boss_part.step";
     const std::string costs = (dir / "costs.fifo").string(), nc = (dir / "nc.fifo").string();
@@ -532,6 +581,23 @@ TEST_F(Hostcam, AFifoTakesItsOutputInPlace) {
     ASSERT_EQ(run({"--plugin", kModule, "--open", step, "--nc", plain}), 0) << err.str();
     EXPECT_EQ(ncRead, plat::readFile(plain).value_or("-"));
     EXPECT_FALSE(ncRead.empty());
+
+    // Both into one pipe, as `hostcam --nc /dev/stdout --costs /dev/stdout | ...` has them.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string both;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) both.append(buffer, static_cast<std::size_t>(n));
+    });
+    const std::string pipe = "/proc/self/fd/" + std::to_string(ends[1]);
+    const int together = run({"--plugin", kModule, "--open", step, "--nc", pipe, "--costs", pipe});
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    ASSERT_EQ(together, 0) << err.str();
+    EXPECT_EQ(both.find(ncRead), 0u) << both;
+    EXPECT_NE(both.find(" nc\n", ncRead.size()), std::string::npos) << both;
 
     err.str("");
     EXPECT_EQ(run({"--plugin", kModule, "--open", step, "--save", costs}), 2);
