@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+# What the run needs alone (hostcam, the module, the STEP reader, their data): the test command builds the rest.
+"$root/scripts/build.sh" "$root/build" --target hostcam
 exec "$root/build/bin/hostcam" --plugin "$root/build/bin/Forantix.so" --open "$root/data/examples/holes_plate.step" \
   --session "$root/data/sessions/execute.session" --save "$root/build/holes_plate.pfp" --nc "$root/build/holes_plate.nc" "$@"

@@ -30,8 +30,11 @@ step() {
 }
 step set-up "$root/scripts/setup.sh"
 # Line tables only (-g1): enough for a backtrace, and a quarter less compile time than full debug information.
+# The two builds differ in generator and linker: this one is the plain build a user makes first (CMake's
+# default generator, the system's default linker), the sanitizer build takes Ninja and lld. The order in
+# which a linker meets the object files is the order of their initialisers, so each order is tried.
 step build "$root/scripts/build.sh" "$root/build" -DFX_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DFX_FUZZ_REPLAY=OFF
+  -DFX_FUZZ_REPLAY=OFF -DFX_LLD=OFF
 # The plain build's test programs run whole, each as one process: in their own order and shuffled by three
 # fixed seeds, side by side. A test that leans on what an earlier one left in the process, or that passes
 # only after another, fails here. Each order's programs go in turn, so that the sessions' waits on other
@@ -55,9 +58,11 @@ mkdir -p "$root/build/Testing"
 step "whole runs" whole_programs
 if [ "${1:-}" = "--sanitize" ]; then
   # One clang build serves both: the tests under ASan and UBSan, and the fuzz targets. (Side by side with
-  # the whole runs, the two took twice as long as one after the other.)
-  step "sanitizer build" "$root/scripts/build.sh" "$root/build-fuzz" -DFX_FUZZ=ON -DFX_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER=clang++
+  # the whole runs, the two took twice as long as one after the other.) Its heap on huge pages, asked by
+  # the processes themselves: clang allocates its large heap through the C library, and backed by huge pages
+  # a compile takes a quarter less CPU (gcc's own heap does not go through it, and gains nothing).
+  step "sanitizer build" env GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$root/scripts/build.sh" "$root/build-fuzz" \
+    -G Ninja -DFX_FUZZ=ON -DFX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
   # Every test under the sanitizers, each program cut into a fixed number of shards run side by side (the
   # same cut on every machine): one process a test paid the sanitizers' start, a third of a second of CPU,
   # nearly two thousand times. The shards are spread through the run by their place in their program, and
@@ -69,7 +74,8 @@ if [ "${1:-}" = "--sanitize" ]; then
       for ((shard = 0; shard < shards; shard++)); do
         echo "$(((2 * shard + 1) * 1000 / (2 * shards))) ${program%:*} $shard $shards"
       done
-    done | sort -s -n -k1,1 | cut -d' ' -f2- | ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    done | sort -s -n -k1,1 | cut -d' ' -f2- | \
+      ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1 \
       UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
       xargs -P "$((jobs + 1))" -L 1 sh -c '
       log="$0/Testing/$1.shard$2.log"
