@@ -17,6 +17,7 @@
 #include "platform/ui/message_box.h"
 #include "plugin/base/globals.h"
 #include "plugin/base/directions.h"
+#include "plugin/recognition/bore_walls.h"
 #include "plugin/recognition/surface_segment.h"
 #include "plugin/model/tree.h"
 #include "plugin/base/vectors.h"
@@ -81,19 +82,19 @@ public:
     }
 
 private:
-    // Whether P may take Q's chain, its heights taken into A (takesChain).
+    // Whether P and Q's chain, its heights taken into A, are one hole's walls (boresOfPlace).
     bool joinsWithoutNesting(const POINT_LIST* q, const POINT_LIST* p) const {
-        double top = -1e300, bottom = 1e300;
+        const std::vector<std::vector<db_ptr>> solids{chainSolids(p->firstCyl), chainSolids(q->firstCyl)};
+        std::vector<BORE_WALL> walls;
+        for (const CYL_LIST* s = p->firstCyl; s; s = s->next) walls.push_back({s->zSup, s->zInf, s->rSup, s->rInf, 0});
         for (const CYL_LIST* s = q->firstCyl; s; s = s->next) {
             double cB[3], world[3];
             toView(m_b->matrix, s->cUniv, cB);
-            for (const double z : {s->zSup, s->zInf}) {
-                const double inA = heightInA(cB, z, m_b, m_a, world);
-                top = std::max(top, inA);
-                bottom = std::min(bottom, inA);
-            }
+            const double top = heightInA(cB, s->zSup, m_b, m_a, world), bottom = heightInA(cB, s->zInf, m_b, m_a, world);
+            if (top >= bottom) walls.push_back({top, bottom, s->rSup, s->rInf, 1});
+            else walls.push_back({bottom, top, s->rInf, s->rSup, 1});
         }
-        return takesChain(*p, chainSolids(q->firstCyl), top, bottom);
+        return boresOfPlace(walls, solids)[1] == 0;
     }
 
     struct CANDIDATE {

@@ -23,6 +23,7 @@
 #include "plugin/base/progress_box.h"
 #include "plugin/base/directions.h"
 #include "plugin/recognition/pipeline.h"
+#include "plugin/recognition/bore_walls.h"
 #include "plugin/recognition/surface_segment.h"
 #include "plugin/model/tree.h"
 #include "plugin/base/vectors.h"

@@ -25,6 +25,7 @@
 #include "plugin/base/directions.h"
 #include "plugin/recognition/merging.h"
 #include "plugin/recognition/pipeline.h"
+#include "plugin/recognition/bore_walls.h"
 #include "plugin/recognition/surface_segment.h"
 #include "plugin/model/tree.h"
 #include "plugin/services/recognition.h"
@@ -502,7 +503,7 @@ bool flatEnd(const ent& e, db_ptr faceSolid, PLANAR_FACE& face, const END_GRID& 
     const double c[3] = {topEnd.x, topEnd.y, topEnd.axisZ};
     POINT_LIST* point = topEnd.point;
     CYL_LIST* s = topEnd.cyl;
-    if (faceSolid != 0 && ofAnotherSolid(chainSolids(point->firstCyl), faceSolid)) return false;
+    if (ofAnotherSolid(*point, *s, faceSolid)) return false;
 
     const double probe = r - 1.5 * g_tolerances.tol2T;
     if (probe < t) return false;

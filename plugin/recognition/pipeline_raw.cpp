@@ -9,13 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <unordered_map>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 #include "host/api.h"
 #include "plugin/base/globals.h"
 #include "plugin/base/directions.h"
+#include "plugin/recognition/bore_walls.h"
 #include "plugin/recognition/open_arcs.h"
 #include "plugin/recognition/pipeline.h"
 #include "plugin/recognition/segment_ends.h"
@@ -78,6 +79,21 @@ public:
                 }
             }
         return best;
+    }
+    // Calls visit(entry) for every hole within `distance` of `at`.
+    template <class Visit>
+    void forEachNear(const double at[3], double distance, Visit visit) const {
+        const double reach = distance * (1 + 1e-9) + 1e-12;
+        const double low[2] = {at[0] - reach, at[1] - reach}, high[2] = {at[0] + reach, at[1] + reach};
+        const auto [x0, y0] = cellOf(low);
+        const auto [x1, y1] = cellOf(high);
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy)
+                for (std::uint32_t h = m_slots[slotOf(key(cx, cy))].head; h != kNone; h = m_holes[h].next) {
+                    const POINT_LIST* point = m_holes[h].point;
+                    if (point->firstCyl && std::hypot(point->ptView[0] - at[0], point->ptView[1] - at[1]) < distance)
+                        visit(h);
+                }
     }
     std::uint32_t add(POINT_LIST* point) {
         m_holes.push_back({point, kNone});
@@ -266,8 +282,8 @@ VIEW_SLOT* CRawBuilder::newView(const CYL_LIST& seg, double inView[3]) {
 }
 
 // The grid entry of the hole of the segment's solid that the segment joins, made when none lies within the
-// merge distance; kNone when no record could be made. Holes of different solids are joined once all are
-// built (joinStackedHoles).
+// merge distance; kNone when no record could be made. The holes of different solids that one bore's walls
+// make are joined once all are built (joinBores).
 std::uint32_t CRawBuilder::findOrNewPoint(VIEW_SLOT& slot, const CYL_LIST& seg, const double inView[3]) {
     const db_ptr solid = segmentSolid(seg);
     const auto joins = [&](const POINT_LIST& hole) {
@@ -349,38 +365,54 @@ int CRawBuilder::addSurface(const ent& surface) {
     return 1;
 }
 
-// The holes of one view at one place whose solids meet end to end become one, the upper taking the lower's
-// segments: a bore going on from one solid into the next. Until no more join, as three plates stacked join
-// two by two; the hole earlier in the view's list keeps the segments. Found on the holes' grid, so that a
-// column of a plate's holes along one line is not walked for each of them.
-void joinStackedHoles(VIEW_LIST* view) {
+// The holes of one view at one place, each of its own solid, that the air makes one (boresOfPlace) become one,
+// the hole earlier in the view's list taking the others' segments. The places are found on the holes' grid,
+// so that a column of a plate's holes along one line is not walked for each of them.
+void joinBores(VIEW_LIST* view) {
     const double distance = g_tolerances.pointMergeDist;
     CPointGrid grid(distance);
     std::vector<POINT_LIST*> holes;
-    std::unordered_map<const POINT_LIST*, std::uint32_t> entryOf;
     for (POINT_LIST* p = view->firstPoint; p; p = p->next) {
-        entryOf.emplace(p, grid.add(p));
+        (void)grid.add(p);
         holes.push_back(p);
     }
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (std::uint32_t later = 0; later < holes.size(); ++later) {
-            POINT_LIST* b = holes[later];
-            if (!b->firstCyl) continue;
-            // The chain's solids and span only once a hole near it asks: most holes have none.
-            std::vector<db_ptr> solids;
-            double top = 0, bottom = 0;
-            const std::uint32_t earlier = grid.find(b->ptView, distance, [&](const POINT_LIST& a) {
-                if (entryOf.at(&a) >= later) return false;
-                if (solids.empty()) {
-                    solids = chainSolids(b->firstCyl);
-                    chainSpan(b->firstCyl, &top, &bottom);
-                }
-                return takesChain(a, solids, top, bottom);
-            });
-            if (earlier == CPointGrid::kNone) continue;
-            POINT_LIST* a = grid.point(earlier);
-            const double was[2] = {a->ptView[0], a->ptView[1]};
+    // A place: the holes within the distance of one another, and of those within it of them.
+    std::vector<std::uint32_t> place(holes.size());
+    std::iota(place.begin(), place.end(), 0u);
+    const auto root = [&](std::uint32_t h) {
+        while (place[h] != h) h = place[h] = place[place[h]];
+        return h;
+    };
+    bool shared = false;
+    for (std::uint32_t h = 0; h < holes.size(); ++h) {
+        if (!holes[h]->firstCyl) continue;
+        grid.forEachNear(holes[h]->ptView, distance, [&](std::uint32_t near) {
+            const std::uint32_t a = root(h), b = root(near);
+            if (a == b) return;
+            place[std::max(a, b)] = std::min(a, b);
+            shared = true;
+        });
+    }
+    if (!shared) return;
+    std::vector<std::vector<std::uint32_t>> places(holes.size());
+    for (std::uint32_t h = 0; h < holes.size(); ++h) places[root(h)].push_back(h);
+
+    std::vector<BORE_WALL> walls;
+    std::vector<std::vector<db_ptr>> solids;
+    for (const std::vector<std::uint32_t>& members : places) {
+        if (members.size() < 2) continue;
+        walls.clear();
+        solids.clear();
+        for (std::uint32_t i = 0; i < members.size(); ++i) {
+            const POINT_LIST* p = holes[members[i]];
+            solids.push_back(chainSolids(p->firstCyl));
+            for (const CYL_LIST* s = p->firstCyl; s; s = s->next) walls.push_back({s->zSup, s->zInf, s->rSup, s->rInf, i});
+        }
+        const std::vector<std::uint32_t> lead = boresOfPlace(walls, solids);
+        for (std::uint32_t i = 0; i < members.size(); ++i) {
+            if (lead[i] == i) continue;
+            POINT_LIST* a = holes[members[lead[i]]];
+            POINT_LIST* b = holes[members[i]];
             while (CYL_LIST* s = b->firstCyl) {
                 b->firstCyl = s->next;
                 double inView[3];
@@ -388,8 +420,6 @@ void joinStackedHoles(VIEW_LIST* view) {
                 linkSegment(a, s, inView);
             }
             b->cylCount = 0;
-            grid.moved(earlier, was);
-            joined = true;
         }
     }
 }
@@ -407,7 +437,7 @@ int buildRawTree(VIEW_LIST** head, const RAW_FILTERS& filters, CPlanarFaces* pla
     });
     if (walked < 0) return -1;
     *head = builder.release();
-    for (VIEW_LIST* view = *head; view; view = view->next) joinStackedHoles(view);
+    for (VIEW_LIST* view = *head; view; view = view->next) joinBores(view);
     *head = erasePointsWithoutCyls(*head);
     return 0;
 }

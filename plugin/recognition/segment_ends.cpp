@@ -18,7 +18,7 @@
 #include "plugin/base/globals.h"
 #include "plugin/base/directions.h"
 #include "plugin/recognition/pipeline.h"
-#include "plugin/recognition/surface_segment.h"
+#include "plugin/recognition/bore_walls.h"
 #include "plugin/model/tree.h"
 #include "plugin/base/vectors.h"
 #include "plugin/services/recognition.h"

@@ -11,7 +11,6 @@
 #include "host/api.h"
 
 struct CYL_LIST;
-struct POINT_LIST;
 
 // ---- surface to segment ----------------------------------------------------------------------------------
 // The frames a segment is measured and filed in, by the host view of its axis (find_view_k): its matrix
@@ -48,31 +47,6 @@ private:
 [[nodiscard]] int surfaceToSegment(CYL_LIST* segment, db_ptr entity);
 // The same for the entity's record at hand, taking the frames from `frames` when given.
 [[nodiscard]] int surfaceToSegment(CYL_LIST* segment, const ent& surface, CAxisFramesKept* frames = nullptr);
-
-// ---- the solids of a hole -------------------------------------------------------------------------------
-// Faces of different solids make one hole only end to end, the bore going on from one solid into the next
-// (plates stacked, one hole through both). A bore of one solid beside another's along the axis, inside it
-// (a washer's, a bushing's), round it or apart from it, is a hole of its own, never a step of the other;
-// what it puts in the other hole's way is material the tools' reach meets and tells, and so is any face of
-// another solid inside a hole.
-// The solid the segment's first face was made from (sld_of_surface); 0 for a free surface.
-db_ptr segmentSolid(const CYL_LIST& segment);
-// The solids of the segments from `first` on, each once (0 for free surfaces among them).
-std::vector<db_ptr> chainSolids(const CYL_LIST* first);
-// The highest top and the lowest bottom of the segments from `first` on.
-void chainSpan(const CYL_LIST* first, double* top, double* bottom);
-// Whether two lists of solids (chainSolids) share one, or either holds a free surface, whose solid is not
-// known: only then may their faces be one hole's walls.
-bool sharesSolid(const std::vector<db_ptr>& a, const std::vector<db_ptr>& b);
-// Whether a face of `faceSolid` is one of another solid than the hole's walls (`holeSolids`, chainSolids): what
-// stands in the hole's way rather than a wall, floor or end of it. False for a free face.
-bool ofAnotherSolid(const std::vector<db_ptr>& holeSolids, db_ptr faceSolid);
-// Whether `hole` may take a chain of `solids` from `top` down to `bottom` (heights in the hole's view) at its
-// place: they share a solid, either holds a free surface, or the chain meets the hole end to end.
-bool takesChain(const POINT_LIST& hole, const std::vector<db_ptr>& solids, double top, double bottom);
-// Whether `hole` and the chain of segments from `first` both come from solids and share none: the hole is
-// then one of its own beside the chain, however near.
-bool ofOtherSolidsOnly(const POINT_LIST& hole, const CYL_LIST* first);
 
 // A face of a solid with its material inside it (a boss, a post, a pin, a screw's shank): its axis from the
 // lower to the higher end along the axis's sense (world), and its wider end's radius. False for any other

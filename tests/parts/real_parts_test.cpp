@@ -204,7 +204,7 @@ const REAL_PART kRealParts[] = {
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
     // 117 solids: 45 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
     // (27.047, 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores
-    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 204 holes
+    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 187 holes
     // are told with the solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5
     // meet the servos' cases and brackets a few millimetres over their mouths, the long approaches along -Y
     // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, the D2 drills of
@@ -212,8 +212,18 @@ const REAL_PART kRealParts[] = {
     // the screws' and nuts' own bores meet the parts they stand in. Through holes over a part a little below
     // them whose drill, stopped above it, would not reach their last wall (the D5.9 countersunk pairs at
     // (26.647, 214.215, 47.893) over solid 28, the D6.2 at (-9.25, 199.728) over solid 104) are told with
-    // that part.
-    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 152, pocket 2, reach 204"},
+    // that part. A bore going on from one solid's wall into another's bore is one hole with it, wall by wall
+    // (a bracket with walls on both sides of a part is no exception): the bores along X at (y, z) (108.9,
+    // 53.7) and (108.9, 69.7), and the four round (116.6, -46.6), are drilled from both ends; along +Y at
+    // (17.872, -2.257) and (17.872, 13.743) the D1.6 is drilled through the stack, the wider D2 and D2.3 under
+    // it told as undercuts; the countersunk bores of the small parts standing in counterbores are holes with
+    // the bores they open onto (the brackets' D3.5 along -X at y 84.6 and 124.6, solid 41's D3 along Z,
+    // rather than the counterbores they stand in); the bracket's D1.8 mouths at y 238.8 over
+    // the spacers' D1.6 at y 206.3 to 209.2, cut at the D1.6's middle, cross the gap where solid 88 stands
+    // (told). The D20.8 recess of solids 45 and 46 (five faces) tops the screw hole whose D3 the screw (solid
+    // 53) stands in, told with it; a thin part's D2.2 bore that coincides with a screw's recess is one wall
+    // with it.
+    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 149, undercut 6, reach 187"},
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
@@ -223,9 +233,10 @@ const REAL_PART kRealParts[] = {
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
     // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714); their sockets, drilled from the other side,
     // would stop above the shanks before their last wall: told too. The nuts' and screws' bores are holes of
-    // their own: seventeen holes are told with the nut, screw or part their tools would meet, over their
-    // mouths or where one stands in another.
-    {"fusion_voron0_hotend_mount_assembly.step", 4, "narrow 55, open arc 31, pocket 1, cavity 3, reach 17"},
+    // their own: thirteen holes are told with the nut, screw or part their tools would meet, over their
+    // mouths or where one stands in another; solid 16's D3.15 bores between solid 17's two walls along +X at
+    // y -2.325 go on from its D3.4 bores and are holes with them.
+    {"fusion_voron0_hotend_mount_assembly.step", 4, "narrow 55, open arc 31, pocket 1, cavity 3, reach 13"},
     // Every hole holds a screw; the screws' recesses narrow to a point. The four holes are told with the
     // screw their D10 spot drill would meet over their mouths.
     {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4, reach 4"},
@@ -237,8 +248,9 @@ const REAL_PART kRealParts[] = {
     // The inserts' holes of either wall are drilled from their own sides; the board's two holes along -X at
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
     // are told with the solid the D10 spot drill's approach passes through 58 above them; the inserts' D7.62
-    // and D6.55 bores, holes of their own, with the solid their drills meet just below their mouths.
-    {"solidworks_console_2463_assembly.step", 4, "open arc 15, reach 9"},
+    // and D6.55 bores, holes of their own, with the solid their drills meet just below their mouths; the
+    // D1.778 bores along X at y -1.813 (z 4.782, -10.204) go on into the board's D2.49, holes with it.
+    {"solidworks_console_2463_assembly.step", 4, "open arc 15, reach 7"},
     {"solidworks_ender3_e_motor_bracket.step", 10, "open arc 10"},
     {"solidworks_ender3_y_plate.step", 8, "wide 2, open arc 10"},
     // Three solids: eight screw holes round the horn's hub; the hub's bores at (5.45, 116.6), each a hole of
