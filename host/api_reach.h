@@ -10,7 +10,7 @@
 // The room a tool sweeps along its axis: the line through `axisPt` along the unit `axisDir` (from where the
 // tool comes down into the part), parameters t along it from `axisPt`. A column of `radius` from `top` to
 // `bottom` (top < bottom), ending in a cone whose radius falls to nothing over `pointLength` below `bottom`
-// (0: a flat end). Or, with a `profile` (count above 0), the tool of that shape (host/api_tools.h), coming
+// (0: a flat end). Or, with a `profile` (a tip radius or a piece), the tool of that shape (host/api_tools.h), coming
 // down from its tip at `top` to its tip at `bottom`: at each t the room holds the widest of the tool that
 // passes there (`radius` and `pointLength` are not read). Of either, the last `pointTaken` up to the tip cuts
 // what the tool is there to take (a spot drill's cone below a hole's mouth) and is not held. Material counts

@@ -1299,7 +1299,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     // A column without a profile is a tool of its radius ending in its point.
     tool_profile profile = column->profile;
     double end = column->bottom;
-    if (profile.count <= 0) {
+    if (profile.count <= 0 && !(profile.tipRadius > 0)) {
         if (!(column->radius > 0)) return 0;
         profile = tool_profile();
         profile.tipRadius = column->pointLength > 0 ? 0 : column->radius;

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         REACH_CASE{"FlatEndMillOverAPinInTheFloorsCorner",
                    [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10)),
                                            PartBuilder::bar({{34.6, 30, 10}, {0, 0, 1}, 0.6, 0.4, 0}).build()}; },
-                   {30, 30, 20}, -30, 10, 0, 0, 2, 9.6, 9.6, false, false, profileOf(10, 10, 0, 20)},
+                   {30, 30, 20}, -30, 10, 0, 0, 2, 9.6, 9.6, false, false, profileOf(10, 10)},
         REACH_CASE{"BallEndInAFlatFloor", [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10))}; },
                    {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(11, 10, 0, 20)},
         // One solid: long tools come up from below the flange into its hole past the column's arm (80 to 60
