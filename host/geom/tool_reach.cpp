@@ -1433,7 +1433,8 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                         if (found) shorter.stop = std::min(shorter.stop, *found);
                         const bool whole = !found || shorter.stop >= c.stop;
                         if (shorter.stop > shorter.top)
-                            if (const std::optional<double> met = byKernel(face.impl()->face, shorter, whole ? shapes : cut))
+                            if (const std::optional<double> met =
+                                    byKernel(face.impl()->face, shorter, whole ? shapes : cut))
                                 if (!t || *met < *t) t = kernelFirst(face.impl()->face, shorter, *met);
                     }
                 }

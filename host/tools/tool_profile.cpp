@@ -60,7 +60,8 @@ int tool_profile_of(const tp_tool* tool, tool_profile* profile) {
         break;
     }
     case 17:
-        if (t.angle > 0 && t.angle < 90 && t.fluteLength > 0) o.add(t.fluteLength, R + t.fluteLength * std::tan(t.angle * kDegree));
+        if (t.angle > 0 && t.angle < 90 && t.fluteLength > 0)
+            o.add(t.fluteLength, R + t.fluteLength * std::tan(t.angle * kDegree));
         break;
     default: break;
     }

@@ -36,9 +36,6 @@ constexpr double kMinorShare = 0.8;
 bool isTap(std::uint32_t toolType) { return toolType == 4 || toolType == 5; }
 bool isSpot(std::uint32_t toolType) { return toolType == 1 || toolType == 2; }
 
-// The least taper the contour's circle follows (host_operation.cpp): 0.05 degree.
-constexpr double kLeastTaper = 0.0008726646259971645;
-
 // The minor diameter of the operation's thread whose major one is `major`.
 double minorDiameter(const OPE_LIST& op, double major) {
     const double minor = major - kMinorPitches * op.pitch;
@@ -98,7 +95,8 @@ double radiusAt(const tool_profile& p, double s) {
 // its last) down to its last, the radius it goes round at shrinking by `taper` a unit of depth to `last` at the
 // last level: at height s above the last tip, the widest of the tool at every level, e(u) + r(s - u) with u the
 // level's height. The widest lies at the top or last level, or where a piece of the tool's outline turns from
-// steeper than the taper to less steep; taken at heights a sixteenth of the sweep apart, in straight pieces.
+// steeper than the taper to less steep; taken at heights evenly apart, in straight pieces (a hair inside it
+// where it bends round a corner).
 tool_profile taperedSweep(const tool_profile& p, double last, double taper, double levels) {
     std::vector<double> turns{0};
     double h = 0;
@@ -176,10 +174,12 @@ struct ASKER {
             // its point goes where the process lets it.
             if (tool.angle > 0 && tool.angle < 180) tip -= pointHeight(profile);
             if (T::tipCompensated(op)) tip -= T::tipLength(op);
-            return ask(hole, *view, from, tip, profile, hit, op.flat != 0 && !T::tipCompensated(op) ? pointHeight(profile) : 0);
+            const bool underFloor = op.flat != 0 && !T::tipCompensated(op);
+            return ask(hole, *view, from, tip, profile, hit, underFloor ? pointHeight(profile) : 0);
         }
         const std::int16_t kind = milledKindOf(op);
-        if (kind != kMilledNone && op.processOpe) return milled(op, *op.processOpe, kind, tool, hole, *view, from, top, tip, profile, hit);
+        if (kind != kMilledNone && op.processOpe)
+            return milled(op, *op.processOpe, kind, tool, hole, *view, from, top, tip, profile, hit);
         if (isTap(op.toolType) || op.threadCode != 0) profile = narrowed(profile, minorDiameter(op, tool.diameter) / 2);
         return ask(hole, *view, from, tip, profile, hit);
     }
@@ -193,30 +193,33 @@ struct ASKER {
     bool milled(const OPE_LIST& op, const PROCESS_OPE& def, std::int16_t kind, const tp_tool& tool, POINT_LIST& hole,
                 const VIEW_LIST& view, double from, double top, double tip, tool_profile profile, column_hit& hit) {
         const double R = tool.diameter / 2, offset = opeGet(def, process_ope::hostValue);
+        const auto round = [&](double diameter) { return movedOut(profile, std::max(0.0, diameter / 2 - R - offset)); };
         // The circle, helix and thread go round between the top and the bottom, whichever is the lower.
         const double deepest = std::min(top, tip);
         switch (kind) {
         case kCircleMill:
-            return ask(hole, view, from, deepest, movedOut(profile, std::max(0.0, def.get<double>(process_ope::circleMillBlock + op_circle_layout::circleDiameter) / 2 - R - offset)), hit);
+            return ask(hole, view, from, deepest,
+                       round(def.get<double>(process_ope::circleMillBlock + op_circle_layout::circleDiameter)), hit);
         case kHelixBore:
-            return ask(hole, view, from, deepest, movedOut(profile, std::max(0.0, def.get<double>(process_ope::helixBoreBlock + op_helix_layout::boreDiameter) / 2 - R - offset)), hit);
-        case kThreadMill:
-            profile = narrowed(movedOut(profile, std::max(0.0, op.milledDiam / 2 - R)), minorDiameter(op, op.milledDiam) / 2);
-            return ask(hole, view, from, deepest, profile, hit);
+            return ask(hole, view, from, deepest,
+                       round(def.get<double>(process_ope::helixBoreBlock + op_helix_layout::boreDiameter)), hit);
+        case kThreadMill: {
+            const tool_profile crests = movedOut(profile, std::max(0.0, op.milledDiam / 2 - R));
+            return ask(hole, view, from, deepest, narrowed(crests, minorDiameter(op, op.milledDiam) / 2), hit);
+        }
         default: break;
         }
         const std::size_t contour = process_ope::contourBlock;
-        const double arc = (T::taperHalfRad(op) > kLeastTaper
-                                ? op.milledDiam - std::tan(T::taperHalfRad(op)) * 2 * (T::referenceZ(op) - T::topZ(op))
-                                : op.milledDiam) / 2;
+        const double arc = contourCircleDiameter(op) / 2;
         const bool chamfer = def.get<std::int16_t>(contour + op_contour_layout::mode) == 2;
         if (chamfer) tip = top - def.get<double>(contour + op_contour_layout::chamferTip);
         // Down the axis to the top first.
         if (top < tip && ask(hole, view, from, top, profile, hit)) return true;
         double around = arc + def.get<double>(contour + op_contour_layout::chamferWidth) - R;
         if (!chamfer) {
-            const double taper = def.bytes[process_ope::hostBlock64 + op_depth_cuts_layout::taperOn]
-                                     ? std::tan(def.get<double>(process_ope::hostBlock64 + op_depth_cuts_layout::taperAngle))
+            const std::size_t cuts = process_ope::hostBlock64;
+            const double taper = def.bytes[cuts + op_depth_cuts_layout::taperOn]
+                                     ? std::tan(def.get<double>(cuts + op_depth_cuts_layout::taperAngle))
                                      : 0;
             around = arc - taper * (hole.ptView[2] - tip) - R - offset;
             if (taper > 0 && top > tip)

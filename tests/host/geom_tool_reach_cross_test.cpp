@@ -85,8 +85,8 @@ BuiltPart randomSolid(DRAW& draw, double end, std::string& what) {
     switch (draw.pick(5)) {
     case 0: {
         const Vec3 size{draw(0.5, 6), draw(0.5, 6), draw(0.5, 6)};
-        part = placedPart(PartBuilder::block(size, {at[0] - size[0] / 2, at[1] - size[1] / 2, at[2] - size[2] / 2}).build(), at,
-                          draw.direction(), draw(0, M_PI));
+        const Vec3 corner{at[0] - size[0] / 2, at[1] - size[1] / 2, at[2] - size[2] / 2};
+        part = placedPart(PartBuilder::block(size, corner).build(), at, draw.direction(), draw(0, M_PI));
         what = "box";
         break;
     }

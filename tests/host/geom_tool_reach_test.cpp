@@ -37,9 +37,15 @@ struct REACH_CASE {
 BuiltPart block(HoleSpec hole) { return PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
 HoleSpec through(double d) { return throughHole("t", {30, 30, 20}, {0, 0, -1}, d); }
 // A bar of `d` across the column along x, its axis `off` from the column's and at height z.
-BuiltPart pinAcross(double off, double z, double d) { return PartBuilder::bar({{20, 30 + off, z}, {1, 0, 0}, d, 20, 0}).build(); }
+BuiltPart pinAcross(double off, double z, double d) {
+    return PartBuilder::bar({{20, 30 + off, z}, {1, 0, 0}, d, 20, 0}).build();
+}
 // A screw's head, D10 x 4, standing on the block's top with its edge `gap` beyond `rim` from the hole's axis.
-BuiltPart headBeside(double rim, double gap) { return PartBuilder::bar({{30 + rim + gap + 5, 30, 20}, {0, 0, 1}, 10, 4, 0}).build(); }
+BuiltPart headBeside(double rim, double gap) {
+    return PartBuilder::bar({{30 + rim + gap + 5, 30, 20}, {0, 0, 1}, 10, 4, 0}).build();
+}
+// A cube of 4 with its planes written as offsets (a surface only the kernel measures), its least corner at `at`.
+BuiltPart offsetCube(const Vec3& at) { return offsetPlanesPart(PartBuilder::block({4, 4, 4}, at).build(), 1); }
 
 // The shape a tool's record gives.
 tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0) {
@@ -364,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {30, 30, 20}, -30, 25, 5, 0, 2, 20 - (30 + 2 / std::cos(M_PI / 6) + 4.98 * std::tan(M_PI / 6)),
                    20 - (30 + 2 / std::cos(M_PI / 6) + 4.98 * std::tan(M_PI / 6)) + 0.005, false, true},
         REACH_CASE{"OffsetCubeBesideTheColumn",
-                   [] { return std::vector{block(through(10)), offsetPlanesPart(PartBuilder::block({4, 4, 4}, {34, 34, 24}).build(), 1)}; },
+                   [] { return std::vector{block(through(10)), offsetCube({34, 34, 24})}; },
                    {30, 30, 20}, -30, 25, 5, 0, 0, 0, 0, false, true},
         REACH_CASE{"SplineFacesAroundANarrowerTool", [] { return std::vector{splinePart(block(through(10)))}; },
                    {30, 30, 20}, -30, 25, 4.8, 3, 0, 0, 0, false, false},

@@ -577,7 +577,9 @@ hb::BuiltPart counterboreD30() { return blockWith(hb::counterbored("c", {30, 30,
 hb::BuiltPart throughD(double d) { return blockWith(hb::throughHole("t", {30, 30, 20}, {0, 0, -1}, d)); }
 hb::BuiltPart oRing() { return hb::ringPart({30, 30, 17 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1); }
 // A screw's head D10 x 4 on the top, its edge `gap` beyond `rim` from the hole's axis.
-hb::BuiltPart head(double rim, double gap) { return hb::PartBuilder::bar({{35 + rim + gap, 30, 20}, {0, 0, 1}, 10, 4, 0}).build(); }
+hb::BuiltPart head(double rim, double gap) {
+    return hb::PartBuilder::bar({{35 + rim + gap, 30, 20}, {0, 0, 1}, 10, 4, 0}).build();
+}
 // A D2 pin lying across over the mouth, 3 off the axis.
 hb::BuiltPart pinOver() { return hb::PartBuilder::bar({{20, 33, 25}, {1, 0, 0}, 2, 20, 0}).build(); }
 

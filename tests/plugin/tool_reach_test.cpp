@@ -243,7 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         // over the mouth: an O-ring seated in the countersink, and a screw's head D10 x 4 beside it 0.5 or 2
         // beyond the rim, are in the mill's way; a head 5 beyond is clear of it.
         REACH_CASE{"ORingInTheCountersink",
-                   [] { return std::vector{blockWith(countersinkD16()), ringPart({kX, kY, 17 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)}; },
+                   [] {
+                       return std::vector{blockWith(countersinkD16()),
+                                          ringPart({kX, kY, 17 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)};
+                   },
                    {2}, false},
         REACH_CASE{"HeadHalfAMillimetreBeyondTheCountersink",
                    [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 0.5)}; }, {2}, false},
