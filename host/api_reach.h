@@ -4,14 +4,18 @@
 #pragma once
 #include <cstdint>
 
+#include "host/api_tools.h"
+
 // ---- a tool's reach -----------------------------------------------------------------------------------------
 // The room a tool sweeps along its axis: the line through `axisPt` along the unit `axisDir` (from where the
 // tool comes down into the part), parameters t along it from `axisPt`. A column of `radius` from `top` to
 // `bottom` (top < bottom), ending in a cone whose radius falls to nothing over `pointLength` below `bottom`
-// (0: a flat end), of which the last `pointTaken` up to its tip cuts what the tool is there to take (a spot
-// drill's cone below a hole's mouth) and is not held. A face at `tolerance` or less inside the column's
-// side, or at its top, or within `tolerance` of its end, is the wall or floor the tool cuts to, not material
-// in its way.
+// (0: a flat end). Or, with a `profile` (a tip radius or a piece), the tool of that shape (host/api_tools.h), coming
+// down from its tip at `top` to its tip at `bottom`: at each t the room holds the widest of the tool that
+// passes there (`radius` and `pointLength` are not read). Of either, the last `pointTaken` up to the tip cuts
+// what the tool is there to take (a spot drill's cone below a hole's mouth) and is not held. Material counts
+// where it lies more than `tolerance` inside the tool, above its end by more than it and below its top: a
+// face within it is the wall or floor the tool cuts to.
 struct tool_column {
     double axisPt[3] = {};
     double axisDir[3] = {0, 0, -1};
@@ -20,6 +24,7 @@ struct tool_column {
     double pointLength = 0;
     double pointTaken = 0;
     double tolerance = 0;
+    tool_profile profile;
 };
 // The first material the column holds: `solid` the solid's number in the part (1 the first solid in
 // database order, excluded solids counted), its entity id, and `at` the least t of the material found.
@@ -41,5 +46,6 @@ void reach_solids_forget();
 // 1 with the first material of any of the solids inside the column; 0 when the column holds none (or
 // `solids` or `column` is null, or the column has no length or radius). A boundary face that passes inside
 // the column is material in it; a column that no face enters is all inside a solid or all outside it, which
-// the face met first from one of its points tells. Faces are picked by their boxes.
+// the face met first from one of its points tells. Faces are picked by their boxes. `at` is where the first
+// material comes into the tool, whatever the face's shape, to a quarter of the tolerance.
 int reach_first_material(reach_solids* solids, const tool_column* column, column_hit* hit);

@@ -142,6 +142,32 @@ constexpr double kMaxToolSpindle = 1e6;    // rpm: no spindle turns a million ti
 constexpr double kMaxToolFeed = 1e6;       // in the tool's units a minute: no machine feeds 1 km (or 25 km)
 std::string tool_values_why(const tp_tool& tool);
 
+// ---- a tool's shape -----------------------------------------------------------------------------------------
+// A tool as the solid of revolution its record gives, its outline from the tip up: heights along its axis above
+// the tip, radii from the axis, in the tool's units. The outline starts at (0, tipRadius); each piece runs from
+// where the one before ends to its own (height, radius), as a straight line, or as a corner: the quarter circle
+// about (height, the radius before) from the flat end out to the side, as a ball or bull nose ends. Above the
+// last piece the tool goes on at the last radius.
+struct tool_profile_piece {
+    double height = 0;
+    double radius = 0;
+    std::uint8_t corner = 0;
+};
+constexpr int kToolProfilePieces = 16;
+struct tool_profile {
+    double tipRadius = 0;
+    int count = 0;
+    tool_profile_piece pieces[kToolProfilePieces] = {};
+};
+// The profile of the tool, by its type: a point of its angle ending at its diameter for centre and spot drills,
+// drills (118 degrees when the record gives none) and countersinks; a corner of its corner radius for ball
+// (half the diameter when none is given) and bull-nose mills; a chamfer mill's flank at its half angle from
+// the tip's diameter (`shapeValue`) out to its diameter; a taper or conical mill's, from its diameter at the
+// tip widening over its flute length; every other tool a flat end of its diameter. The cutting part goes up
+// to the flute length, then the shank at the second diameter where one is given. 1 with the profile; 0 for no
+// tool (a null record, or one whose diameter is not above 0 or whose values are not numbers).
+int tool_profile_of(const tp_tool* tool, tool_profile* profile);
+
 // ---- tool lists ---------------------------------------------------------------------------------------------
 // A tool list handed out by list_manager: singly linked nodes in list order, owned by the host until the
 // list is given back (list_manager mode 1).

@@ -25,6 +25,8 @@
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -213,9 +215,26 @@ TopoDS_Shape cutter(const HoleSpec& h, double margin, double start, double sweep
     return revol.Shape();
 }
 
+// A change of faces' surfaces and of their edges' curves on them alone: the edges' curves in space, the points
+// and their parameters on the edges stay.
+class SurfacesModification : public BRepTools_Modification {
+public:
+    Standard_Boolean NewCurve(const TopoDS_Edge&, Handle(Geom_Curve)&, TopLoc_Location&, Standard_Real&) override {
+        return false;
+    }
+    Standard_Boolean NewPoint(const TopoDS_Vertex&, gp_Pnt&, Standard_Real&) override { return false; }
+    Standard_Boolean NewParameter(const TopoDS_Vertex&, const TopoDS_Edge&, Standard_Real&, Standard_Real&) override {
+        return false;
+    }
+    GeomAbs_Shape Continuity(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2, const TopoDS_Edge&,
+                             const TopoDS_Face&, const TopoDS_Face&) override {
+        return BRep_Tool::Continuity(e, f1, f2);
+    }
+};
+
 // Moves each cone face's reference to the middle of the face's range along the generator: the same points,
 // the parameter along the generator shifted by that middle, and the face's curves in (u, v) with it.
-class ConeToMidFace : public BRepTools_Modification {
+class ConeToMidFace : public SurfacesModification {
 public:
     Standard_Boolean NewSurface(const TopoDS_Face& f, Handle(Geom_Surface)& s, TopLoc_Location& l, Standard_Real& tol,
                                 Standard_Boolean& revWires, Standard_Boolean& revFace) override {
@@ -231,10 +250,6 @@ public:
         revWires = revFace = false;
         return true;
     }
-    Standard_Boolean NewCurve(const TopoDS_Edge&, Handle(Geom_Curve)&, TopLoc_Location&, Standard_Real&) override {
-        return false;
-    }
-    Standard_Boolean NewPoint(const TopoDS_Vertex&, gp_Pnt&, Standard_Real&) override { return false; }
     Standard_Boolean NewCurve2d(const TopoDS_Edge& e, const TopoDS_Face& f, const TopoDS_Edge&, const TopoDS_Face&,
                                 Handle(Geom2d_Curve)& c, Standard_Real& tol) override {
         const double shift = shiftOf(f);
@@ -245,13 +260,6 @@ public:
         c = Handle(Geom2d_Curve)::DownCast(on->Translated(gp_Vec2d(0, -shift)));
         tol = BRep_Tool::Tolerance(e);
         return true;
-    }
-    Standard_Boolean NewParameter(const TopoDS_Vertex&, const TopoDS_Edge&, Standard_Real&, Standard_Real&) override {
-        return false;
-    }
-    GeomAbs_Shape Continuity(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2, const TopoDS_Edge&,
-                             const TopoDS_Face&, const TopoDS_Face&) override {
-        return BRep_Tool::Continuity(e, f1, f2);
     }
 
 private:
@@ -269,6 +277,39 @@ private:
         return shift;
     }
     TopTools_DataMapOfShapeReal shifts_;
+};
+
+// Writes each plane face's surface as the offset of a plane `by` behind it: the same points and parameters,
+// a surface of a kind only the kernel measures.
+class PlaneAsOffset : public SurfacesModification {
+public:
+    explicit PlaneAsOffset(double by) : by_(by) {}
+    Standard_Boolean NewSurface(const TopoDS_Face& f, Handle(Geom_Surface)& s, TopLoc_Location& l, Standard_Real& tol,
+                                Standard_Boolean& revWires, Standard_Boolean& revFace) override {
+        const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(f, l));
+        if (plane.IsNull()) return false;
+        const Handle(Geom_Plane) behind =
+            Handle(Geom_Plane)::DownCast(plane->Translated(gp_Vec(plane->Axis().Direction()) * -by_));
+        s = new Geom_OffsetSurface(behind, by_);
+        tol = BRep_Tool::Tolerance(f);
+        revWires = revFace = false;
+        return true;
+    }
+    // The edge's curve in the plane's parameters, the offset's too.
+    Standard_Boolean NewCurve2d(const TopoDS_Edge& e, const TopoDS_Face& f, const TopoDS_Edge&, const TopoDS_Face&,
+                                Handle(Geom2d_Curve)& c, Standard_Real& tol) override {
+        TopLoc_Location l;
+        if (Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(f, l)).IsNull()) return false;
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) on = BRep_Tool::CurveOnSurface(e, f, first, last);
+        if (on.IsNull()) return false;
+        c = Handle(Geom2d_Curve)::DownCast(on->Copy());
+        tol = BRep_Tool::Tolerance(e);
+        return true;
+    }
+
+private:
+    double by_;
 };
 
 std::string checkHole(const HoleSpec& h) {
@@ -533,6 +574,20 @@ BuiltPart splinePart(const BuiltPart& part) {
         converted.solid = {};
     }
     if (!converted.ok()) converted.error = "the part's faces cannot be made splines";
+    return converted;
+}
+
+BuiltPart offsetPlanesPart(const BuiltPart& part, double by) {
+    if (!part.ok()) return part;
+    BuiltPart converted = part;
+    try {
+        BRepTools_Modifier moved(occtShape(part.solid), new PlaneAsOffset(by));
+        converted.solid = moved.IsDone() ? makeSolidGeom(moved.ModifiedShape(occtShape(part.solid)), part.solid.faceColours())
+                                         : SolidGeom{};
+    } catch (const Standard_Failure&) {
+        converted.solid = {};
+    }
+    if (!converted.ok()) converted.error = "the part's planes cannot be made offsets";
     return converted;
 }
 

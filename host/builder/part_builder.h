@@ -77,6 +77,9 @@ BuiltPart mirroredPart(const BuiltPart& part, const Vec3& point, const Vec3& nor
 // The part with every face's surface made a B-spline and every trim a spline on it, as parts drawn in other
 // systems come: what is found on its planes and quadrics by closed forms must be found on its splines too.
 BuiltPart splinePart(const BuiltPart& part);
+// The part with every plane face's surface written as the offset of a plane `by` behind it, as some systems
+// write faces: the same points, on a surface the host measures only by the kernel.
+BuiltPart offsetPlanesPart(const BuiltPart& part, double by);
 
 // A ball, and a ring (a torus about `axis`: the circle of its tube's centres of radius `major`, the tube of
 // radius `minor`), each a part of its own to stand in or on another part of an assembly.

@@ -12,11 +12,15 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <Bnd_Box.hxx>
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
@@ -32,6 +36,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
@@ -169,23 +174,46 @@ struct SOLID {
     mutable std::shared_ptr<BRepClass3d_SolidClassifier> classifier;
 };
 
+// Where the column narrows below its full radius, down to its end: spans of t, each with the tool's radius
+// there (before the tolerance) as a line, rho(t) = rho0 + slope (t - t0), or a corner's arc about (tc, rc)
+// of radius a, rho(t) = rc + sqrt(a^2 - (t - tc)^2). The radius never grows going down.
+struct SPAN {
+    double t0 = 0, t1 = 0;
+    bool arc = false;
+    double rho0 = 0, slope = 0;
+    double tc = 0, rc = 0, a = 0;
+
+    double radius(double t) const {
+        if (!arc) return rho0 + slope * (t - t0);
+        const double h = t - tc;
+        return rc + std::sqrt(std::max(0.0, a * a - h * h));
+    }
+};
+
 struct COLUMN {
     gp_Pnt O;
     gp_Dir d;
-    double top = 0, bottom = 0, end = 0, r = 0, point = 0, tol = 0;
-    double stop = 0;   // where material stops counting: end less the point's part taken and the tolerance
+    double top = 0, bottom = 0, end = 0, r = 0, tol = 0;
+    double stop = 0;   // where material stops counting: end less the part taken and the tolerance
+    // The spans from bottom to end (none: the column ends flat at its full radius), owned by the question.
+    const SPAN* spans = nullptr;
+    int spanCount = 0;
 
+    bool narrows() const { return spanCount > 0; }
     double tOf(const gp_Pnt& p) const { return gp_Vec(O, p).Dot(gp_Vec(d)); }
     gp_Pnt at(double t) const { return O.Translated(gp_Vec(d) * t); }
     double axisDistance(const gp_Pnt& p) const {
         const gp_Vec v(O, p);
         return (v - gp_Vec(d) * v.Dot(gp_Vec(d))).Magnitude();
     }
-    // The radius inside which material counts at t.
-    double reach(double t) const {
-        const double full = t <= bottom ? r : (point > 0 ? r * (end - t) / point : 0);
-        return full - tol;
+    // The tool's radius at t, and the radius inside which material counts there.
+    double radiusAt(double t) const {
+        if (t <= bottom) return r;
+        for (int i = 0; i < spanCount; ++i)
+            if (t <= spans[i].t1) return spans[i].radius(t);
+        return 0;
     }
+    double reach(double t) const { return radiusAt(t) - tol; }
     bool inLength(double t) const { return t > top && t < stop; }
 };
 
@@ -271,7 +299,7 @@ double edgeDistance(const TopoDS_Edge& edge, const gp_Pnt& p) {
 struct REACH_STATE {
     std::vector<SOLID> solids;
     std::unordered_map<const FaceGeom::Impl*, EDGES> edges;
-    std::map<std::array<double, 12>, std::optional<column_hit>> answers;
+    std::map<std::vector<double>, std::optional<column_hit>> answers;
     // Each face's Bezier pieces, made the first time the closed forms leave it undecided (null: none).
     std::unordered_map<const FaceGeom::Impl*, std::shared_ptr<const host::FacePieces>> pieces;
     // What a face's surface shows a line: where the line passes through the face, and the surface's points
@@ -308,7 +336,27 @@ struct REACH_STATE {
 
 namespace {
 
-// The column as a solid shrunk by its tolerance, made the first time a face needs the kernel.
+// A span's reach (its radius less the tolerance) turned about the axis from t0 to t1, where it is above 0 all
+// along: a cylinder, a cone, or a corner's arc revolved.
+TopoDS_Shape spanSolid(const COLUMN& c, const SPAN& s, double t0, double t1) {
+    const double r0 = s.radius(t0) - c.tol, r1 = std::max(0.0, s.radius(t1) - c.tol);
+    if (!s.arc)
+        return r0 == r1 ? BRepPrimAPI_MakeCylinder(gp_Ax2(c.at(t0), c.d), r0, t1 - t0).Shape()
+                        : BRepPrimAPI_MakeCone(gp_Ax2(c.at(t0), c.d), r0, r1, t1 - t0).Shape();
+    const gp_Ax2 frame(c.O, c.d);
+    const gp_Vec x(frame.XDirection());
+    const auto onPlane = [&](double t, double rho) { return c.at(t).Translated(x * rho); };
+    // Turning from the side (x) towards the end (d): clockwise about y = d ^ x.
+    const gp_Circ circle(gp_Ax2(onPlane(s.tc, s.rc - c.tol), frame.YDirection().Reversed()), s.a);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(circle, onPlane(t0, r0), onPlane(t1, r1)).Edge());
+    if (r1 > 0) wire.Add(BRepBuilderAPI_MakeEdge(onPlane(t1, r1), c.at(t1)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(c.at(t1), c.at(t0)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(c.at(t0), onPlane(t0, r0)).Edge());
+    return BRepPrimAPI_MakeRevol(BRepBuilderAPI_MakeFace(wire.Wire(), true).Face(), gp_Ax1(c.O, c.d)).Shape();
+}
+
+// The column as solids shrunk by its tolerance, top down, made the first time a face needs the kernel.
 struct COLUMN_SOLIDS {
     std::vector<TopoDS_Shape> shapes;
     bool made = false;
@@ -317,22 +365,32 @@ struct COLUMN_SOLIDS {
         if (made) return shapes;
         made = true;
         const double r = c.r - c.tol;
-        const double flatEnd = std::min(c.point > 0 ? c.bottom : c.stop, c.stop);
+        const double flatEnd = std::min(c.bottom, c.stop);
         if (r > 0 && flatEnd > c.top)
             shapes.push_back(BRepPrimAPI_MakeCylinder(gp_Ax2(c.at(c.top), c.d), r, flatEnd - c.top).Shape());
-        if (r > 0 && c.point > 0 && c.stop > c.bottom) {
-            const double length = c.stop - c.bottom;
-            shapes.push_back(
-                BRepPrimAPI_MakeCone(gp_Ax2(c.at(c.bottom), c.d), r, std::max(0.0, c.reach(c.stop)), length).Shape());
+        for (int i = 0; i < c.spanCount; ++i) {
+            const SPAN& s = c.spans[i];
+            const double t0 = std::max(s.t0, c.top);
+            double t1 = std::min(s.t1, c.stop);
+            if (!(t1 > t0) || !(s.radius(t0) > c.tol)) continue;
+            // Where the reach runs out within the span, its end: the radius falls all along it.
+            if (!(s.radius(t1) > c.tol)) {
+                double lo = t0, hi = t1;
+                for (int k = 0; k < 60; ++k) (s.radius(0.5 * (lo + hi)) > c.tol ? lo : hi) = 0.5 * (lo + hi);
+                t1 = hi;
+            }
+            shapes.push_back(spanSolid(c, s, t0, t1));
         }
         return shapes;
     }
 };
 
 std::atomic<bool> g_kernelFails{false};
+std::atomic<std::size_t> g_kernelAsks{0};
 
 // Throws where the kernel cannot tell: an answer it did not reach is no clearance.
 std::optional<double> byKernel(const TopoDS_Face& face, const COLUMN& c, COLUMN_SOLIDS& solids) {
+    ++g_kernelAsks;
     if (g_kernelFails) throw Standard_Failure("the distance fails");
     std::optional<double> first;
     for (const TopoDS_Shape& s : solids.of(c)) {
@@ -349,19 +407,75 @@ std::optional<double> byKernel(const TopoDS_Face& face, const COLUMN& c, COLUMN_
     return first;
 }
 
+// Where the face first comes into the column, which the kernel's distance says it enters at `met` (a point of
+// the contact it found, not the first): the column cut shorter, halving its length above met while the face
+// still comes in, to a quarter of the tolerance. What the kernel cannot tell keeps the depth known.
+double kernelFirst(const TopoDS_Face& face, const COLUMN& c, double met) {
+    const double precision = std::max(1e-9, 0.25 * c.tol);
+    double lo = c.top, hi = std::min(met, c.stop);
+    try {
+        while (hi - lo > precision) {
+            COLUMN cut = c;
+            cut.stop = 0.5 * (lo + hi);
+            COLUMN_SOLIDS shapes;
+            if (const std::optional<double> t = byKernel(face, cut, shapes)) hi = std::min(*t, cut.stop);
+            else lo = cut.stop;
+        }
+    } catch (const Standard_Failure&) {
+    }
+    return hi;
+}
+
 // A surface whose radius about the column's axis is R(t) = r0 + slope (t - t0) over the face's span [lo, hi]:
-// where it comes inside the column's reach, first.
+// where it comes inside the column's reach, first. Between the column's knots (and the surface's apex) the gap
+// between them is linear, or convex along a corner's arc, which bulges out: its first fall below 0 is found
+// exactly, interval by interval, each with its own span's radius up to its ends.
 std::optional<double> aboutAxis(const COLUMN& c, double lo, double hi, double r0, double t0, double slope) {
     const double a = std::max(lo, c.top), b = std::min(hi, c.stop);
     if (!(a < b)) return std::nullopt;
-    std::vector<double> at{a};
+    std::vector<double> at{a, b};
     if (c.bottom > a && c.bottom < b) at.push_back(c.bottom);
-    at.push_back(b);
-    const auto gap = [&](double t) { return std::fabs(r0 + slope * (t - t0)) - c.reach(t); };
-    if (gap(a) < 0) return a;
+    for (int i = 0; i < c.spanCount; ++i)
+        if (c.spans[i].t1 > a && c.spans[i].t1 < b) at.push_back(c.spans[i].t1);
+    if (slope != 0)
+        if (const double apex = t0 - r0 / slope; apex > a && apex < b) at.push_back(apex);
+    std::sort(at.begin(), at.end());
     for (std::size_t i = 1; i < at.size(); ++i) {
-        const double g0 = gap(at[i - 1]), g1 = gap(at[i]);
-        if (g1 < 0) return at[i - 1] + (at[i] - at[i - 1]) * g0 / (g0 - g1);
+        const double u = at[i - 1], v = at[i];
+        if (!(v > u)) continue;
+        const double middle = 0.5 * (u + v);
+        const SPAN* span = nullptr;
+        for (int k = 0; k < c.spanCount && middle > c.bottom; ++k)
+            if (middle <= c.spans[k].t1) {
+                span = &c.spans[k];
+                break;
+            }
+        const auto gap = [&](double t) {
+            return std::fabs(r0 + slope * (t - t0)) - ((span ? span->radius(t) : c.r) - c.tol);
+        };
+        const double g0 = gap(u);
+        if (g0 < 0) return u;
+        double least = v;
+        if (span && span->arc) {
+            double p = u, q = v;
+            const double k = (std::sqrt(5.0) - 1) / 2;
+            for (int step = 0; step < 100; ++step) {
+                const double m1 = q - k * (q - p), m2 = p + k * (q - p);
+                if (gap(m1) < gap(m2)) q = m2;
+                else p = m1;
+            }
+            least = 0.5 * (p + q);
+        }
+        const double g1 = gap(least);
+        if (!(g1 < 0)) continue;
+        if (!span || !span->arc) return u + (least - u) * g0 / (g0 - g1);
+        double p = u, q = least;
+        for (int step = 0; step < 100; ++step) {
+            const double m = 0.5 * (p + q);
+            if (gap(m) < 0) q = m;
+            else p = m;
+        }
+        return q;
     }
     return std::nullopt;
 }
@@ -791,9 +905,9 @@ std::optional<double> planeEntry(REACH_STATE& all, const FaceGeom& face, const g
     return first;
 }
 
-// Whether `decide`, answering for a column without a point (unset: undecided), keeps the face out of the
-// column piece by piece: above its point, and in its point as a stack of columns each as wide as the point
-// at its top, halved where one is met; the point's narrowing is what keeps out a face near a drill's tip.
+// Whether `decide`, answering for a column of one radius (unset: undecided), keeps the face out of the
+// column piece by piece: along its full radius, and where it narrows as a stack of columns each as wide as the
+// column at its top, halved where one is met; the narrowing is what keeps out a face near a drill's tip.
 template <class DECIDE>
 bool clearInSlabs(const COLUMN& c, DECIDE&& decide) {
     constexpr int kMostSlabs = 48;
@@ -801,21 +915,29 @@ bool clearInSlabs(const COLUMN& c, DECIDE&& decide) {
         COLUMN slab = c;
         slab.top = from;
         slab.bottom = slab.stop = slab.end = to;
-        slab.point = 0;
+        slab.spans = nullptr;
+        slab.spanCount = 0;
         slab.r = reach + c.tol;
         const std::optional<std::optional<double>> decided = decide(slab);
         return decided && !*decided;
     };
     if (c.bottom > c.top && !clear(c.top, std::min(c.bottom, c.stop), c.r - c.tol)) return false;
-    std::vector<std::pair<double, double>> pending{{std::max(c.bottom, c.top), c.stop}};
+    struct SLAB {
+        double from, to;
+        const SPAN* span;
+    };
+    std::vector<SLAB> pending;
+    for (int i = 0; i < c.spanCount; ++i)
+        pending.push_back({std::max(c.spans[i].t0, c.top), std::min(c.spans[i].t1, c.stop), &c.spans[i]});
     for (int slabs = 0; !pending.empty();) {
-        const auto [from, to] = pending.back();
+        const SLAB slab = pending.back();
         pending.pop_back();
-        if (!(to > from) || c.reach(from) <= 0 || clear(from, to, c.reach(from))) continue;
+        const double reach = slab.span->radius(slab.from) - c.tol;
+        if (!(slab.to > slab.from) || reach <= 0 || clear(slab.from, slab.to, reach)) continue;
         if (++slabs > kMostSlabs) return false;
-        const double middle = 0.5 * (from + to);
-        pending.push_back({from, middle});
-        pending.push_back({middle, to});
+        const double middle = 0.5 * (slab.from + slab.to);
+        pending.push_back({slab.from, middle, slab.span});
+        pending.push_back({middle, slab.to, slab.span});
     }
     return true;
 }
@@ -904,7 +1026,23 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
     default: break;
     }
     if (keepsClear(c, face)) return std::nullopt;
-    // A failure of the closed forms leaves the face to the kernel, never out of the column.
+    // A failure of the closed forms leaves the face to the kernel, never out of the column. A point they find
+    // in the column is material there, not where the face first comes in: a plane's is found exactly above
+    // the column's narrowing, any other's by a search of the face's pieces above the point.
+    const auto firstAbove = [&](double found) -> std::optional<double> {
+        if (surface.GetType() == GeomAbs_Plane)
+            if (const std::optional<double> t = planeEntry(all, face, surface.Plane(), c)) return std::min(*t, found);
+        const host::FacePieces* pieces = all.piecesOf(face);
+        COLUMN above = c;
+        above.stop = std::min(c.stop, found);
+        if (!(above.stop > above.top)) return found;
+        if (!pieces) return kernel(found);
+        const host::PieceSearch search = pieceSearch(above, face);
+        const host::FirstEntry entry = host::piecesFirst(*pieces, search);
+        if (entry.first) found = std::min(found, *entry.first);
+        if (!entry.undecided || *entry.undecided >= found - search.precision) return found;
+        return kernel(found);
+    };
     std::optional<std::optional<double>> decided;
     try {
         if (surface.GetType() == GeomAbs_Cylinder) decided = quadricNear(all, face, surface.Cylinder(), c);
@@ -912,16 +1050,18 @@ std::optional<double> faceInColumn(REACH_STATE& all, const FaceGeom& face, const
         if (surface.GetType() == GeomAbs_Plane) {
             decided = quadricNear(all, face, surface.Plane(), c);
             if (!decided)
-                if (const std::optional<double> t = planeEntry(all, face, surface.Plane(), c)) decided = t;
+                if (const std::optional<double> t = planeEntry(all, face, surface.Plane(), c)) return t;
         }
+        if (decided && *decided) return firstAbove(**decided);
     } catch (const Standard_Failure&) {
+        if (decided && *decided) return kernel(**decided);
         decided.reset();
     }
     if (decided) return *decided;
     // Over a column with a point, asked again slab by slab; a failure leaves the face to its pieces and the kernel.
     try {
         const auto inSlabs = [&](const auto& quadric) {
-            return c.point > 0 && c.stop > c.bottom &&
+            return c.narrows() && c.stop > c.bottom &&
                    clearInSlabs(c, [&](const COLUMN& slab) { return quadricNear(all, face, quadric, slab); });
         };
         if ((surface.GetType() == GeomAbs_Cylinder && inSlabs(surface.Cylinder())) ||
@@ -989,6 +1129,7 @@ bool columnInside(const SOLID& solid, const COLUMN& c) {
 }  // namespace
 
 void host::failReachKernel(bool fails) { g_kernelFails = fails; }
+std::size_t host::reachKernelAsks() { return g_kernelAsks; }
 
 struct reach_solids {
     std::shared_ptr<REACH_STATE> state;
@@ -1056,26 +1197,129 @@ std::size_t host::reachAnswersKept() {
     return g_last ? g_last->answers.size() : 0;
 }
 
+namespace {
+
+// What a tool of the profile sweeps coming down to its tip at `end`, from `top`: at t, the widest of the tool
+// between its tip and the height end - t above it. Fills the column's full radius and where it narrows below
+// it (`spans`, which the column points to). False for a profile that is no tool.
+bool sweep(const tool_profile& p, double top, double end, COLUMN& c, std::vector<SPAN>& spans) {
+    // The widest so far up the tool, in heights s above the tip: pieces of lines and arcs, each rising, and
+    // flats where the tool is no wider than below.
+    struct RISE {
+        double s0, s1;
+        bool arc;
+        double r0, r1;      // the radius at s0 and s1
+        double sc, rc, a;   // an arc's centre (height, radius) and radius
+    };
+    std::vector<RISE> rises;
+    double most = p.tipRadius, s = 0, r = p.tipRadius;
+    if (!(most >= 0) || !std::isfinite(most) || p.count < 0 || p.count > kToolProfilePieces) return false;
+    const auto flat = [&](double to) {
+        if (to > s) rises.push_back({s, to, false, most, most, 0, 0, 0});
+    };
+    for (int i = 0; i < p.count; ++i) {
+        const tool_profile_piece& piece = p.pieces[i];
+        if (!std::isfinite(piece.height) || !std::isfinite(piece.radius) || piece.height < s || piece.radius < 0)
+            return false;
+        const double h = piece.height, a = h - s;
+        if (piece.corner && a > 0 && piece.radius > r) {
+            // A quarter circle about (h, r): its radius the piece's height, whatever its end's radius says.
+            const double end1 = r + a;
+            if (end1 > most) {
+                const double from = r >= most ? s : h - std::sqrt(a * a - (most - r) * (most - r));
+                flat(from);
+                rises.push_back({from, h, true, most, end1, h, r, a});
+                most = end1;
+            } else {
+                flat(h);
+            }
+            s = h;
+            r = end1;
+            continue;
+        }
+        if (a > 0 && piece.radius > most) {
+            const double from = r >= most ? s : s + a * (most - r) / (piece.radius - r);
+            flat(from);
+            rises.push_back({from, h, false, most, piece.radius, 0, 0, 0});
+            most = piece.radius;
+        } else if (a > 0) {
+            flat(h);
+        } else {
+            most = std::max(most, piece.radius);   // a step out at one height
+        }
+        s = h;
+        r = piece.radius;
+    }
+    if (!(most > 0)) return false;
+    // Down the axis: t = end - s, from the top.
+    c.end = end;
+    c.r = most;
+    c.bottom = end - s;
+    for (auto it = rises.rbegin(); it != rises.rend(); ++it) {
+        SPAN span;
+        span.t0 = end - it->s1;
+        span.t1 = end - it->s0;
+        if (span.t1 <= top || span.t1 <= span.t0) continue;
+        if (it->arc) {
+            span.arc = true;
+            span.tc = end - it->sc;
+            span.rc = it->rc;
+            span.a = it->a;
+        } else {
+            span.rho0 = it->r1;
+            span.slope = (it->r0 - it->r1) / (span.t1 - span.t0);
+        }
+        if (span.t0 < top) {
+            span.rho0 = span.radius(top);
+            span.t0 = top;
+        }
+        spans.push_back(span);
+    }
+    // Below the top the column is as wide as the tool is there: its full radius, then the spans narrowing it.
+    if (c.bottom < top) {
+        c.bottom = top;
+        c.r = spans.empty() ? 0 : spans.front().radius(top);
+    }
+    while (!spans.empty() && !spans.front().arc && spans.front().slope == 0 && spans.front().rho0 == c.r) {
+        c.bottom = spans.front().t1;
+        spans.erase(spans.begin());
+    }
+    c.spans = spans.data();
+    c.spanCount = static_cast<int>(spans.size());
+    return c.r > 0;
+}
+
+}  // namespace
+
 int reach_first_material(reach_solids* solids, const tool_column* column, column_hit* hit) {
     if (!solids || !solids->state || !column) return 0;
     REACH_STATE* all = solids->state.get();
     const double* a = column->axisDir;
-    if (!(std::hypot(a[0], a[1], a[2]) > 1e-12) || !(column->radius > 0) || !(column->bottom > column->top))
-        return 0;
+    if (!(std::hypot(a[0], a[1], a[2]) > 1e-12) || !(column->bottom > column->top)) return 0;
+    // A column without a profile is a tool of its radius ending in its point.
+    tool_profile profile = column->profile;
+    double end = column->bottom;
+    if (profile.count <= 0 && !(profile.tipRadius > 0)) {
+        if (!(column->radius > 0)) return 0;
+        profile = tool_profile();
+        profile.tipRadius = column->pointLength > 0 ? 0 : column->radius;
+        if (column->pointLength > 0) profile.pieces[profile.count++] = {column->pointLength, column->radius, 0};
+        end += std::max(0.0, column->pointLength);
+    }
     COLUMN c;
+    std::vector<SPAN> spans;
+    if (!sweep(profile, column->top, end, c, spans)) return 0;
     c.O = gp_Pnt(column->axisPt[0], column->axisPt[1], column->axisPt[2]);
     c.d = gp_Dir(a[0], a[1], a[2]);
     c.top = column->top;
-    c.bottom = column->bottom;
-    c.point = std::max(0.0, column->pointLength);
-    c.end = c.bottom + c.point;
-    c.r = column->radius;
     c.tol = std::max(0.0, column->tolerance);
-    c.stop = c.end - std::clamp(column->pointTaken, 0.0, c.point) - c.tol;
+    c.stop = c.end - std::clamp(column->pointTaken, 0.0, c.end - c.top) - c.tol;
     if (!(c.stop > c.top) || !(c.r > c.tol)) return 0;
-    const std::array<double, 12> key{column->axisPt[0], column->axisPt[1], column->axisPt[2], a[0], a[1], a[2],
-                                     column->top, column->bottom, column->radius, column->pointLength,
-                                     column->pointTaken, column->tolerance};
+    std::vector<double> key{column->axisPt[0], column->axisPt[1], column->axisPt[2], a[0], a[1], a[2],
+                            column->top, column->bottom, column->pointTaken, column->tolerance, end,
+                            profile.tipRadius};
+    for (int i = 0; i < profile.count; ++i)
+        key.insert(key.end(), {profile.pieces[i].height, profile.pieces[i].radius, double(profile.pieces[i].corner)});
     {
         std::lock_guard lock(g_lastLock);
         if (const auto known = all->answers.find(key); known != all->answers.end()) {
@@ -1189,8 +1433,9 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                         if (found) shorter.stop = std::min(shorter.stop, *found);
                         const bool whole = !found || shorter.stop >= c.stop;
                         if (shorter.stop > shorter.top)
-                            if (const std::optional<double> met = byKernel(face.impl()->face, shorter, whole ? shapes : cut))
-                                if (!t || *met < *t) t = met;
+                            if (const std::optional<double> met =
+                                    byKernel(face.impl()->face, shorter, whole ? shapes : cut))
+                                if (!t || *met < *t) t = kernelFirst(face.impl()->face, shorter, *met);
                     }
                 }
                 if (t) {

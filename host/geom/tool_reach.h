@@ -8,5 +8,7 @@ namespace host {
 void failReachKernel(bool fails);
 // How many columns' answers are kept for the solids last made.
 std::size_t reachAnswersKept();
+// How many times the reach has asked the kernel's distance, since the process began.
+std::size_t reachKernelAsks();
 
 }  // namespace host

@@ -52,6 +52,29 @@ std::string millis(double seconds) {
 std::string len(double v) { return num(v, metric() ? 3 : 4); }
 std::string feedText(double v) { return num(v, metric() ? 1 : 2); }
 
+// The shape of the operation's tool as the tools' reach holds it (tool_profile_of), from the part's tool of its
+// slot, or from what the operation keeps of the tool where the part has none: " PROFILE" and its outline from
+// the tip up, each point a height and a diameter, a corner's end marked C.
+std::string profileWords(const operation& op) {
+    tp_tool tool;
+    TpPartToolList& tools = TpMainToolMgr().GetMainMillToolList();
+    if (const part_tool* kept = tools.GetAt(tools.IndexBySlot(op.toolSlot))) {
+        tool = kept->tool;
+    } else {
+        tool.type = op.toolType;
+        tool.diameter = op.toolDiameter;
+        tool.cornerRadius = op.toolCornerRadius;
+        tool.angle = op.toolAngle;
+    }
+    tool_profile profile;
+    if (tool_profile_of(&tool, &profile) != 1) return "";
+    std::string words = " PROFILE " + len(0) + "/" + len(2 * profile.tipRadius);
+    for (int i = 0; i < profile.count; ++i)
+        words += std::string(profile.pieces[i].corner ? " C" : " ") + len(profile.pieces[i].height) + "/" +
+                 len(2 * profile.pieces[i].radius);
+    return words;
+}
+
 std::string upper(std::string t) {
     for (char& c : t) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -164,7 +187,7 @@ private:
         if (newTool) {
             endTool();
             comment("T" + std::to_string(op.toolNumber) + " " + upper(text(op.toolName, sizeof op.toolName)) + " D" +
-                    len(op.toolDiameter));
+                    len(op.toolDiameter) + profileWords(op));
             block("T" + std::to_string(op.toolNumber) + " M6");
             haveTool_ = true;
             toolNumber_ = op.toolNumber;

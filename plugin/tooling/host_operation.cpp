@@ -257,8 +257,7 @@ bool attachPoint(operation& record, const POINT_LIST& hole, std::uint8_t multiVi
 bool attachContour(operation& record, const OPE_LIST& R, const POINT_LIST& hole) {
     ent point{};
     if (!hole.drillPointEntity || !get_ent_from_eptr(hole.drillPointEntity, &point)) return false;
-    double d = R.milledDiam;
-    if (T::taperHalfRad(R) > kLeastTaper) d = R.milledDiam - std::tan(T::taperHalfRad(R)) * 2 * (T::referenceZ(R) - T::topZ(R));
+    const double d = contourCircleDiameter(R);
     ent arc{};
     arc.type = kEntArc;
     arc.arc.view = hole.view ? hole.view->viewNumber : 1;
@@ -334,6 +333,11 @@ void writeHostOperation(const operation& record) {
     ops.UpdateAt(record.id, record);
     operation stored{};
     if (ops.DatabaseRetrieve(record.dbEntity, &stored)) ops.DatabaseUpdate(record.dbEntity, &record);
+}
+
+double contourCircleDiameter(const OPE_LIST& R) {
+    if (!(T::taperHalfRad(R) > kLeastTaper)) return R.milledDiam;
+    return R.milledDiam - std::tan(T::taperHalfRad(R)) * 2 * (T::referenceZ(R) - T::topZ(R));
 }
 
 double toolPlaneZ(const OPE_LIST& R, VIEW_LIST& view) {

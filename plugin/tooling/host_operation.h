@@ -30,6 +30,10 @@ std::int32_t createSequenceHostOps(OPE_LIST& R, std::vector<PTS_TL_SEQ>& run, co
 std::int32_t createHostDrillOperation(OPE_LIST& R, operation& record, double depth, const tp_tool& tool,
                                       std::int16_t kind, std::int16_t millAsCycle, std::uint8_t multiView);
 
+// The diameter of the circle a contour of R chains at R's top: its milled diameter, narrowed by a wall's taper
+// of more than 0.05 degree from the mouth up to the top.
+double contourCircleDiameter(const OPE_LIST& R);
+
 // The Z in the view of the origin R's tool plane takes, which its clearance is measured from; nothing is made.
 double toolPlaneZ(const OPE_LIST& R, VIEW_LIST& view);
 // R's clearance plane over a tool plane whose origin lies at `zo` in the view, as its operation takes it.

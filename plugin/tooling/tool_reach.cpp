@@ -1,8 +1,8 @@
 // Each tool's reach held against the part's solids before its operations are made. Heights are Z values in
 // the hole's view, as the host operation takes them (host_operation.cpp); the host's column runs down the
 // hole's axis from its point, t = the point's Z minus a height. The part is the finished part: the room a
-// tool sweeps must be air, but for what its process takes (the cone of a spot drill, centre drill,
-// countersink, chamfer or cone mill at the mouth; a thread's depth; a drill's point under a flat floor).
+// tool sweeps, as the shape its record gives (tool_profile_of), must be air but for what its process takes
+// (the cone of a spot or centre drill below the mouth, a thread's depth, a drill's point under a flat floor).
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -13,8 +13,9 @@
 #include "host/api.h"
 #include "host/api_reach.h"
 #include "plugin/base/globals.h"
-#include "plugin/base/tool_types.h"
+#include "plugin/model/host_blocks.h"
 #include "plugin/model/ope_list.h"
+#include "plugin/model/process_ope.h"
 #include "plugin/model/tool_records.h"
 #include "plugin/model/tree.h"
 #include "plugin/services/tooling.h"
@@ -26,24 +27,100 @@ namespace {
 
 namespace T = generation_terms;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDrillPointAngle = 118;   // degrees, for a drill whose record gives none
-// The bore a tap or thread mill enters is the thread's minor diameter, at least this share of the major one
-// for the threads the tables hold; the material between is what the process takes.
+// A thread's minor diameter below its major one, in pitches: the basic profile of a 60 degree thread (the
+// metric and unified threads the tables hold). Without a pitch, a share of the major diameter that no thread
+// of the tables goes below.
+constexpr double kMinorPitches = 1.0825317547305483;
 constexpr double kMinorShare = 0.8;
 
-enum class REACH { mouth, drill, bore };
+bool isTap(std::uint32_t toolType) { return toolType == 4 || toolType == 5; }
+bool isSpot(std::uint32_t toolType) { return toolType == 1 || toolType == 2; }
 
-REACH reachOf(std::uint32_t toolType) {
-    switch (toolType) {
-    case 1: case 2: case 9: case 12: case 15: case 17: return REACH::mouth;
-    case 3: return REACH::drill;
-    default: return REACH::bore;
-    }
+// The minor diameter of the operation's thread whose major one is `major`.
+double minorDiameter(const OPE_LIST& op, double major) {
+    const double minor = major - kMinorPitches * op.pitch;
+    return op.pitch > 0 && minor > 0 ? minor : kMinorShare * major;
 }
 
-// The mouth tools that end in a point: centre and spot drills, countersinks and chamfer mills.
-bool pointedMouth(std::uint32_t toolType) { return toolType == 1 || toolType == 2 || toolType == 9 || toolType == 12; }
+// The height up the profile where its point ends (0 without one).
+double pointHeight(const tool_profile& p) { return p.tipRadius == 0 && p.count > 0 ? p.pieces[0].height : 0; }
+
+// The profile moved out from the axis by `by`: what a tool circling a hole's axis at that distance sweeps
+// about it, its middle held as well (the tool comes down the axis first).
+tool_profile movedOut(tool_profile p, double by) {
+    p.tipRadius += by;
+    for (int i = 0; i < p.count; ++i) p.pieces[i].radius += by;
+    return p;
+}
+
+// The profile no wider than `most`: a thread's crests are cut into the material beyond the bore. A corner
+// crossing it is taken by its chord, a hair inside its arc.
+tool_profile narrowed(const tool_profile& p, double most) {
+    tool_profile out;
+    out.tipRadius = std::min(p.tipRadius, most);
+    double h = 0, r = p.tipRadius;
+    for (int i = 0; i < p.count && out.count < kToolProfilePieces; ++i) {
+        const tool_profile_piece& piece = p.pieces[i];
+        if (piece.radius <= most || r >= most) {
+            out.pieces[out.count++] = {piece.height, std::min(piece.radius, most),
+                                       static_cast<std::uint8_t>(piece.radius <= most ? piece.corner : 0)};
+        } else {
+            const double at = h + (piece.height - h) * (most - r) / (piece.radius - r);
+            out.pieces[out.count++] = {at, most, 0};
+            if (out.count < kToolProfilePieces) out.pieces[out.count++] = {piece.height, most, 0};
+        }
+        h = piece.height;
+        r = piece.radius;
+    }
+    return out;
+}
+
+// The profile's radius at height s above its tip.
+double radiusAt(const tool_profile& p, double s) {
+    double h = 0, r = p.tipRadius;
+    for (int i = 0; i < p.count; ++i) {
+        const tool_profile_piece& piece = p.pieces[i];
+        if (s <= piece.height && piece.height > h) {
+            if (!piece.corner) return r + (piece.radius - r) * (s - h) / (piece.height - h);
+            const double a = piece.height - h, w = piece.height - s;
+            return r + std::sqrt(std::max(0.0, a * a - w * w));
+        }
+        h = piece.height;
+        r = piece.radius;
+    }
+    return r;
+}
+
+// What a tool of the profile sweeps going round a hole's axis level by level, from its top level (`levels` above
+// its last) down to its last, the radius it goes round at shrinking by `taper` a unit of depth to `last` at the
+// last level: at height s above the last tip, the widest of the tool at every level, e(u) + r(s - u) with u the
+// level's height. The widest lies at the top or last level, or where a piece of the tool's outline turns from
+// steeper than the taper to less steep; taken at heights evenly apart, in straight pieces (a hair inside it
+// where it bends round a corner).
+tool_profile taperedSweep(const tool_profile& p, double last, double taper, double levels) {
+    std::vector<double> turns{0};
+    double h = 0;
+    for (int i = 0; i < p.count; ++i) {
+        const tool_profile_piece& piece = p.pieces[i];
+        turns.push_back(piece.height);
+        if (piece.corner) turns.push_back(piece.height - (piece.height - h) * taper / std::sqrt(1 + taper * taper));
+        h = piece.height;
+    }
+    const auto widest = [&](double s) {
+        const double most = std::min(s, levels);
+        double w = radiusAt(p, s);
+        w = std::max(w, taper * most + radiusAt(p, s - most));
+        for (double turn : turns)
+            if (s - turn > 0 && s - turn < most) w = std::max(w, taper * (s - turn) + radiusAt(p, turn));
+        return last + w;
+    };
+    tool_profile out;
+    out.tipRadius = widest(0);
+    const double height = levels + h;
+    const int pieces = kToolProfilePieces - 1;
+    for (int i = 1; i <= pieces; ++i) out.pieces[out.count++] = {height * i / pieces, widest(height * i / pieces), 0};
+    return out;
+}
 
 struct SOLIDS {
     reach_solids* solids = reach_solids_make();
@@ -61,28 +138,28 @@ struct ASKER {
         return it->second;
     }
 
-    // One column from Z `from` down to `to` (view heights of the hole at `hole`), with a point below of which
-    // `taken` up to its tip is not held.
-    bool ask(const POINT_LIST& hole, const VIEW_LIST& view, double from, double to, double radius, double point,
+    // The tool of `profile` coming down the hole at `hole` from Z `from` until its tip is at `tip` (view
+    // heights), of which `taken` up from its tip is not held.
+    bool ask(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip, const tool_profile& profile,
              column_hit& hit, double taken = 0) {
-        if (!(from > to) || !(radius > 0)) return false;
+        if (!(from > tip)) return false;
         tool_column c;
         std::copy(hole.ptUniv, hole.ptUniv + 3, c.axisPt);
         for (int i = 0; i < 3; ++i) c.axisDir[i] = -view.matrix[2][i];
         const double z = hole.ptView[2];
         c.top = z - from;
-        c.bottom = z - to;
-        c.radius = radius;
-        c.pointLength = point;
+        c.bottom = z - tip;
+        c.profile = profile;
         c.pointTaken = taken;
-        c.tolerance = 2 * g_tolerances.tolT + 0.01 * radius;
+        c.tolerance = g_tolerances.tolT;
         return reach_first_material(part.solids, &c, &hit) == 1;
     }
 
     // The first material the operation's tool meets at the hole, from the clearance plane down.
     bool meets(const OPE_LIST& op, const tp_tool& tool, POINT_LIST& hole, column_hit& hit) {
         VIEW_LIST* view = op.view ? op.view : hole.view;
-        if (!view) return false;
+        tool_profile profile;
+        if (!view || tool_profile_of(&tool, &profile) != 1) return false;
         const PRM_SETTINGS& s = g_globals->settings;
         const double zo = zoOf(op, *view);
         // The operation's heights are its own hole's; an equal hole takes them from its own point.
@@ -90,33 +167,65 @@ struct ASKER {
         const double top = T::topZ(op) + shift;
         const double from = std::max({zo + clearancePlane(op, zo), hole.ptView[2] + s.retractHeight, top});
         double tip = hole.ptView[2] + operationDepth(op, tool, 0);
-        const double radius = tool.diameter / 2;
-        switch (reachOf(op.toolType)) {
-        case REACH::mouth: {
-            // A pointed one reaches down to its depth in its cone, which takes what lies below the mouth.
-            const double half = pointedMouth(op.toolType) ? toolHalfAngleRad(tool.type, tool.angle) : 0;
-            if (!(half > 0 && half < kPi / 2)) return ask(hole, *view, from, top, radius, 0, hit);
-            const double point = radius / std::tan(half);
-            if (tip + point <= top) return ask(hole, *view, from, top, radius, 0, hit);
-            return ask(hole, *view, from, tip + point, radius, point, hit, std::min(point, top - tip));
+        // A spot or centre drill's cone below the mouth cuts the chamfer the process means.
+        if (isSpot(op.toolType)) return ask(hole, *view, from, tip, profile, hit, std::max(0.0, top - tip));
+        if (op.toolType == 3) {
+            // Past the depth of its full diameter, by the breakthrough where it goes through; under a flat floor
+            // its point goes where the process lets it.
+            if (tool.angle > 0 && tool.angle < 180) tip -= pointHeight(profile);
+            if (T::tipCompensated(op)) tip -= T::tipLength(op);
+            const bool underFloor = op.flat != 0 && !T::tipCompensated(op);
+            return ask(hole, *view, from, tip, profile, hit, underFloor ? pointHeight(profile) : 0);
         }
-        case REACH::drill: {
-            const double angle = tool.angle > 0 && tool.angle < 180 ? tool.angle : 0;
-            tip -= (T::tipCompensated(op) ? T::tipLength(op) : 0) +
-                   (angle > 0 ? radius / std::tan(angle / 2 * kPi / 180) : 0);
-            const double point = radius / std::tan((angle > 0 ? angle : kDrillPointAngle) / 2 * kPi / 180);
-            // Under a flat floor the point goes where the process lets it.
-            if (op.flat != 0 && !T::tipCompensated(op)) return ask(hole, *view, from, tip + point, radius, 0, hit);
-            return ask(hole, *view, from, tip + point, radius, point, hit);
+        const std::int16_t kind = milledKindOf(op);
+        if (kind != kMilledNone && op.processOpe)
+            return milled(op, *op.processOpe, kind, tool, hole, *view, from, top, tip, profile, hit);
+        if (isTap(op.toolType) || op.threadCode != 0) profile = narrowed(profile, minorDiameter(op, tool.diameter) / 2);
+        return ask(hole, *view, from, tip, profile, hit);
+    }
+
+    // A milled hole's tool as the host's path takes it (host/ops/toolpath.cpp): down the hole's axis, then round
+    // it, out by the hole's radius less its own and the mill's offset; the circle mill, helix bore and thread
+    // mill at one radius down to the bottom (the thread's crests cut beyond its minor diameter), the contour at
+    // the circle the operation chains (host_operation.cpp, attachContour) narrowed by the wall's taper level by
+    // level, once at its bottom where that lies above its top, which the tool comes down the axis to first; a
+    // chamfer mill's contour beside the edge by the chamfer's width, its tip at the entry below the top.
+    bool milled(const OPE_LIST& op, const PROCESS_OPE& def, std::int16_t kind, const tp_tool& tool, POINT_LIST& hole,
+                const VIEW_LIST& view, double from, double top, double tip, tool_profile profile, column_hit& hit) {
+        const double R = tool.diameter / 2, offset = opeGet(def, process_ope::hostValue);
+        const auto round = [&](double diameter) { return movedOut(profile, std::max(0.0, diameter / 2 - R - offset)); };
+        // The circle, helix and thread go round between the top and the bottom, whichever is the lower.
+        const double deepest = std::min(top, tip);
+        switch (kind) {
+        case kCircleMill:
+            return ask(hole, view, from, deepest,
+                       round(def.get<double>(process_ope::circleMillBlock + op_circle_layout::circleDiameter)), hit);
+        case kHelixBore:
+            return ask(hole, view, from, deepest,
+                       round(def.get<double>(process_ope::helixBoreBlock + op_helix_layout::boreDiameter)), hit);
+        case kThreadMill: {
+            const tool_profile crests = movedOut(profile, std::max(0.0, op.milledDiam / 2 - R));
+            return ask(hole, view, from, deepest, narrowed(crests, minorDiameter(op, op.milledDiam) / 2), hit);
         }
-        case REACH::bore: break;
+        default: break;
         }
-        tip += op.toolType == 11 || op.toolType == 16 || op.toolType == 19 ? op.cornerRadius : 0;
-        const bool thread = op.toolType == 4 || op.toolType == 5 || op.threadCode != 0 || milledKindOf(op) == 4;
-        if (milledKindOf(op) == 0) return ask(hole, *view, from, tip, thread ? kMinorShare * radius : radius, 0, hit);
-        // A milled hole: the tool plunges to the hole's top, then sweeps the hole's circle down to its depth.
-        const double swept = (thread ? kMinorShare : 1.0) * std::max(op.milledDiam / 2, radius);
-        return ask(hole, *view, from, top, radius, 0, hit) || ask(hole, *view, top, tip, swept, 0, hit);
+        const std::size_t contour = process_ope::contourBlock;
+        const double arc = contourCircleDiameter(op) / 2;
+        const bool chamfer = def.get<std::int16_t>(contour + op_contour_layout::mode) == 2;
+        if (chamfer) tip = top - def.get<double>(contour + op_contour_layout::chamferTip);
+        // Down the axis to the top first.
+        if (top < tip && ask(hole, view, from, top, profile, hit)) return true;
+        double around = arc + def.get<double>(contour + op_contour_layout::chamferWidth) - R;
+        if (!chamfer) {
+            const std::size_t cuts = process_ope::hostBlock64;
+            const double taper = def.bytes[cuts + op_depth_cuts_layout::taperOn]
+                                     ? std::tan(def.get<double>(cuts + op_depth_cuts_layout::taperAngle))
+                                     : 0;
+            around = arc - taper * (hole.ptView[2] - tip) - R - offset;
+            if (taper > 0 && top > tip)
+                return ask(hole, view, from, tip, taperedSweep(profile, std::max(0.0, around), taper, top - tip), hit);
+        }
+        return ask(hole, view, from, tip, movedOut(profile, std::max(0.0, around)), hit);
     }
 };
 

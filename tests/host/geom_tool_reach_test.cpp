@@ -1,6 +1,6 @@
 // Where a tool's column first holds material of the part's solids: a block 60 x 60 x 20 with holes drilled
 // down from its top (z 20) and other solids in or over them; the column runs down from the hole's mouth
-// (t 0) along -Z.
+// (t 0) along -Z, a plain one of its radius and point or a tool of the shape its record gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,13 +29,51 @@ struct REACH_CASE {
     int solid;                                        // the solid met, 0 none
     double from, to;                                  // where the first material lies
     bool secondExcluded = false;                      // the second solid excluded from machining
-    bool withoutKernel = false;                       // decided without the kernel's distance
+    bool byKernel = false;                            // decided only by the kernel's distance
+    tool_profile profile{};                           // the tool's shape, its tip at `bottom` (radius unread)
+    Vec3 axis{0, 0, -1};                              // the column's way down
 };
 
 BuiltPart block(HoleSpec hole) { return PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
 HoleSpec through(double d) { return throughHole("t", {30, 30, 20}, {0, 0, -1}, d); }
+// A bar of `d` across the column along x, its axis `off` from the column's and at height z.
+BuiltPart pinAcross(double off, double z, double d) {
+    return PartBuilder::bar({{20, 30 + off, z}, {1, 0, 0}, d, 20, 0}).build();
+}
+// A screw's head, D10 x 4, standing on the block's top with its edge `gap` beyond `rim` from the hole's axis.
+BuiltPart headBeside(double rim, double gap) {
+    return PartBuilder::bar({{30 + rim + gap + 5, 30, 20}, {0, 0, 1}, 10, 4, 0}).build();
+}
+// A cube of 4 with its planes written as offsets (a surface only the kernel measures), its least corner at `at`.
+BuiltPart offsetCube(const Vec3& at) { return offsetPlanesPart(PartBuilder::block({4, 4, 4}, at).build(), 1); }
 
-class ToolReach : public testing::TestWithParam<REACH_CASE> {
+// The shape a tool's record gives.
+tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0) {
+    tp_tool tool;
+    tool.type = type;
+    tool.diameter = diameter;
+    tool.angle = angle;
+    tool.fluteLength = flute;
+    tool.cornerRadius = corner;
+    tool_profile profile;
+    EXPECT_EQ(tool_profile_of(&tool, &profile), 1);
+    return profile;
+}
+// The conical mill the tables make for a D6.6 hole's 90 degree countersink D16 (4.7 deep): its tip D6.6, its
+// cone as long as the countersink and the hole's diameter again.
+tool_profile conicalMill() { return profileOf(17, 6.6, 45, 4.7 + 6.6); }
+BuiltPart countersunkD16() { return block(countersunk("c", {30, 30, 20}, {0, 0, -1}, 6.6, 16, 90)); }
+// A flange (z 100 to 110) on a column standing beside it, a counterbore D20.6 x 5 over a D14.3 through hole
+// opening downwards at (30, 30); an arm of the column 60 to 80 under the hole's mouth ends `gap` from its axis.
+BuiltPart flange(double gap) {
+    return PartBuilder::block({60, 60, 10}, {0, 0, 100})
+        .box({10, 60, 100}, {0, 0, 0})
+        .box({20 - gap, 10, 20}, {10, 25, 20})
+        .hole(counterbored("c", {30, 30, 100}, {0, 0, 1}, 14.3, 20.6, 5))
+        .build();
+}
+
+class ReachFixture : public testing::Test {
 protected:
     void SetUp() override {
         plat::driver().reset();
@@ -61,6 +99,8 @@ protected:
     static column_hit query(const REACH_CASE& c) {
         tool_column column;
         std::copy(c.at.begin(), c.at.end(), column.axisPt);
+        std::copy(c.axis.begin(), c.axis.end(), column.axisDir);
+        column.profile = c.profile;
         column.top = c.top;
         column.bottom = c.bottom;
         column.radius = c.radius;
@@ -73,6 +113,8 @@ protected:
         return hit;
     }
 };
+
+class ToolReach : public ReachFixture, public testing::WithParamInterface<REACH_CASE> {};
 
 // Asked again once what was learnt is let go (no answer kept), the answer is the same.
 TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
@@ -91,23 +133,43 @@ TEST_P(ToolReach, TheFirstMaterialInAColumnIsItsSolidsWhereverItLies) {
     EXPECT_EQ(again.at, hit.at);
 }
 
-// Where the kernel cannot measure a face, the column is never taken as clear of it: what holds material still
-// does, no deeper; and what the faces' pieces decide is answered as well without it.
+// Where the kernel cannot measure a face, the column is never taken as clear of it: a column the closed forms
+// and the faces' pieces decide is answered as well without the kernel, and asks it nothing; any other is told
+// as running into material, no deeper than where it does.
 TEST_P(ToolReach, AFaceTheKernelCannotMeasureIsNeverTakenAsClear) {
     const REACH_CASE& c = GetParam();
     host::failReachKernel(true);
+    const std::size_t before = host::reachKernelAsks();
     const column_hit hit = ask(c);
     host::failReachKernel(false);
-    if (c.solid != 0) {
-        EXPECT_NE(hit.solid, 0);
-        EXPECT_LE(hit.at, c.to + 1e-6);
-    }
-    if (c.withoutKernel) {
+    EXPECT_EQ(host::reachKernelAsks() > before, c.byKernel);
+    if (!c.byKernel) {
         EXPECT_EQ(hit.solid, c.solid);
         if (c.solid != 0) {
             EXPECT_GE(hit.at, c.from - 1e-6);
+            EXPECT_LE(hit.at, c.to + 1e-6);
+        }
+    } else {
+        EXPECT_NE(hit.solid, 0);
+        if (c.solid != 0) {
+            EXPECT_LE(hit.at, c.to + 1e-6);
         }
     }
+}
+
+// The answers kept for the standing solids are each column's own: a column like one asked before but deeper
+// (two tools of one diameter to two depths, a depth changed in the tables between runs) meets the pin standing
+// in the bore below the first one's end.
+TEST_F(ReachFixture, AColumnDeeperThanOneAskedBeforeIsAskedAnew) {
+    REACH_CASE shallow{"", [] {
+        return std::vector{block(through(10)), PartBuilder::bar({{33, 30, 6}, {0, 0, 1}, 1, 2, 0}).build()};
+    }, {30, 30, 20}, -30, 10, 5, 0, 0, 0, 0};
+    EXPECT_EQ(ask(shallow).solid, 0);
+    REACH_CASE deep = shallow;
+    deep.bottom = 15;
+    const column_hit hit = query(deep);
+    EXPECT_EQ(hit.solid, 2);
+    EXPECT_NEAR(hit.at, 12, 1e-6);
 }
 
 const double kTip118 = 5 / std::tan(59 * M_PI / 180);
@@ -159,12 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Cylinders and cones across the column: a pin over the mouth, off the axis but within the column, is
         // met; one slanted past it at 0.5 from its side, a hole crossing the bore and a drill's tip breaking
         // into it, cut back to its wall, are not.
-        REACH_CASE{"PinAcrossTheColumn",
-                   [] {
-                       return std::vector{block(through(10)),
-                                          PartBuilder::bar({{20, 33, 25}, {1, 0, 0}, 2, 20, 0}).build()};
-                   },
-                   {30, 30, 20}, -30, 25, 5, 0, 2, -6, -4},
+        // Met where it first comes in, its top 3 off the axis (-6), not where it comes nearest the axis (-5);
+        // a D6 pin 6 off, where its side passes the column's (-7.82); before a ball of a third solid whose top
+        // is lower (-5.5).
+        REACH_CASE{"PinAcrossTheColumn", [] { return std::vector{block(through(10)), pinAcross(3, 25, 2)}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -6, -5.995},
+        REACH_CASE{"WidePinAcrossTheColumnsSide", [] { return std::vector{block(through(10)), pinAcross(6, 25, 6)}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -5 - std::sqrt(9 - 1.02 * 1.02), -5 - std::sqrt(9 - 1.02 * 1.02) + 0.005},
+        REACH_CASE{"PinAcrossTheColumnOverABall",
+                   [] { return std::vector{block(through(10)), pinAcross(3, 25, 2), ballPart({30, 30, 23.5}, 4)}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -6, -5.995},
         REACH_CASE{"PinSlantedPastTheColumn",
                    [] {
                        const double s = std::sqrt(0.5), off = 6.5;
@@ -214,29 +280,115 @@ INSTANTIATE_TEST_SUITE_P(
                                       M_PI / 6)};
                    },
                    {30, 30, 20}, -30, 25, 5, 0, 2, -14.1, -13.95},
+        // The same plate across the axis: met where its top comes in at the column's side, not on the axis.
+        REACH_CASE{"TiltedPlateAcrossTheAxis",
+                   [] {
+                       return std::vector{
+                           block(through(10)),
+                           placedPart(PartBuilder::block({20, 20, 2}, {20, 20, 30}).build(), {30, 30, 30}, {1, 0, 0},
+                                      M_PI / 6)};
+                   },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, 20 - (30 + 2 / std::cos(M_PI / 6) + 4.98 * std::tan(M_PI / 6)),
+                   20 - (30 + 2 / std::cos(M_PI / 6) + 4.98 * std::tan(M_PI / 6)) + 0.005},
+        // Anything half a millimetre across in the column is met: a ball and a cube beside its axis.
+        REACH_CASE{"HalfMillimetreBall",
+                   [] { return std::vector{block(through(10)), ballPart({34.5, 30, 10}, 0.5)}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, 9.75, 9.755},
+        REACH_CASE{"HalfMillimetreCube",
+                   [] {
+                       return std::vector{block(through(10)), PartBuilder::block({0.5, 0.5, 0.5}, {34.2, 29.75, 9.75}).build()};
+                   },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, 9.75, 9.75},
+        // A pin lying across the bore beside the axis, in a drill's point: nearer the axis (3.8) than the point
+        // is wide at its middle, which falls short of it; its top, 4.3 off, where the point is wider, is met.
+        REACH_CASE{"PinLyingInTheDrillsPoint",
+                   [] { return std::vector{block(through(10)), pinAcross(4.3, 20 - 10.77, 1)}; },
+                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 10.27, 10.77},
+        // A countersink D16 milled with the conical mill made for it: clear of the block along its cone, it
+        // holds an O-ring seated in the countersink (its top 0.586 under the mouth), and a screw's head standing
+        // 0.5 or 2 beyond the rim, its top edge, which the cone comes down past as it widens over the mouth;
+        // one 5 beyond is clear. The cone's tip is at the countersink's foot, 4.7 down.
+        REACH_CASE{"ConicalMillInItsCountersink", [] { return std::vector{countersunkD16()}; }, {30, 30, 20}, -30,
+                   4.7, 0, 0, 0, 0, 0, false, false, conicalMill()},
+        REACH_CASE{"ConicalMillOverAnORing",
+                   [] { return std::vector{countersunkD16(), ringPart({30, 30, 15.3 + 1.7 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)}; },
+                   {30, 30, 20}, -30, 4.7, 0, 0, 2, 3 - std::sqrt(2.0) - 1, 3 - std::sqrt(2.0) - 1 + 0.005, false, false,
+                   conicalMill()},
+        REACH_CASE{"ConicalMillByAHeadHalfAMillimetreOff", [] { return std::vector{countersunkD16(), headBeside(8, 0.5)}; },
+                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
+        REACH_CASE{"ConicalMillByAHeadTwoOff", [] { return std::vector{countersunkD16(), headBeside(8, 2)}; },
+                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
+        REACH_CASE{"ConicalMillByAHeadFiveOff", [] { return std::vector{countersunkD16(), headBeside(8, 5)}; },
+                   {30, 30, 20}, -30, 4.7, 0, 0, 0, 0, 0, false, false, conicalMill()},
+        // A D30 end mill down a D30 counterbore: a head over its rim by 0.1 or 0.15 is met at its top; one 0.05
+        // off it is clear. The tolerance is the part's, whatever the tool's size.
+        REACH_CASE{"EndMillUnderAHeadOverTheRim",
+                   [] { return std::vector{block(counterbored("c", {30, 30, 20}, {0, 0, -1}, 6, 30, 5)), headBeside(15, -0.1)}; },
+                   {30, 30, 20}, -30, 5, 15, 0, 2, -4, -3.995},
+        REACH_CASE{"EndMillUnderAHeadFurtherOverTheRim",
+                   [] { return std::vector{block(counterbored("c", {30, 30, 20}, {0, 0, -1}, 6, 30, 5)), headBeside(15, -0.15)}; },
+                   {30, 30, 20}, -30, 5, 15, 0, 2, -4, -3.995},
+        REACH_CASE{"EndMillByAHeadOffTheRim",
+                   [] { return std::vector{block(counterbored("c", {30, 30, 20}, {0, 0, -1}, 6, 30, 5)), headBeside(15, 0.05)}; },
+                   {30, 30, 20}, -30, 5, 15, 0, 0, 0, 0},
+        // Ends of their shapes: a pin standing in the corner of a flat floor is clear of a bull nose's round
+        // corner, and in a flat end mill's way; a ball end keeps off the floor's corner.
+        REACH_CASE{"BullNoseOverAPinInTheFloorsCorner",
+                   [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10)),
+                                           PartBuilder::bar({{34.6, 30, 10}, {0, 0, 1}, 0.6, 0.4, 0}).build()}; },
+                   {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(19, 10, 0, 20, 2)},
+        REACH_CASE{"FlatEndMillOverAPinInTheFloorsCorner",
+                   [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10)),
+                                           PartBuilder::bar({{34.6, 30, 10}, {0, 0, 1}, 0.6, 0.4, 0}).build()}; },
+                   {30, 30, 20}, -30, 10, 0, 0, 2, 9.6, 9.6, false, false, profileOf(10, 10)},
+        REACH_CASE{"BallEndInAFlatFloor", [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10))}; },
+                   {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(11, 10, 0, 20)},
+        // One solid: long tools come up from below the flange into its hole past the column's arm (80 to 60
+        // under the mouth): the drill (radius 7.15) clears the arm 9 off the axis, the counterbore's end mill
+        // (radius 10.3) does not, nor does the drill the arm 6.7 off.
+        REACH_CASE{"DrillPastAnArmNineOff", [] { return std::vector{flange(9)}; }, {30, 30, 100}, -90, 11, 7.15, 4.3, 0, 0,
+                   0, false, false, {}, {0, 0, 1}},
+        REACH_CASE{"EndMillIntoAnArmNineOff", [] { return std::vector{flange(9)}; }, {30, 30, 100}, -90, 5, 10.3, 0, 1,
+                   -80, -80, false, false, {}, {0, 0, 1}},
+        REACH_CASE{"DrillIntoAnArmSixPointSevenOff", [] { return std::vector{flange(6.7)}; }, {30, 30, 100}, -90, 11, 7.15,
+                   4.3, 1, -80, -80, false, false, {}, {0, 0, 1}},
         // Faces that are splines, as parts drawn elsewhere come, are found where they first come in, to the
         // tolerance's quarter: the block's top and bottom, whose splines span the hole, keep out of a column
         // down the hole (a tool a little narrower than it: one of the hole's own width, along its trims at the
         // tolerance all round, is left to the kernel); a ball over the mouth comes in at its top, one beside the column at its side (where the
         // sphere is 4.98 from the axis), and a ball below the column's end at its pole, a vertex, in the
         // drill's point.
+        // Faces only the kernel measures (planes written as offsets): the tilted plate across the axis is met
+        // where it first comes in, as its planes are; a cube beside the column is clear of it.
+        REACH_CASE{"OffsetTiltedPlateAcrossTheAxis",
+                   [] {
+                       return std::vector{block(through(10)),
+                                          offsetPlanesPart(placedPart(PartBuilder::block({20, 20, 2}, {20, 20, 30}).build(),
+                                                                      {30, 30, 30}, {1, 0, 0}, M_PI / 6),
+                                                           1)};
+                   },
+                   {30, 30, 20}, -30, 25, 5, 0, 2, 20 - (30 + 2 / std::cos(M_PI / 6) + 4.98 * std::tan(M_PI / 6)),
+                   20 - (30 + 2 / std::cos(M_PI / 6) + 4.98 * std::tan(M_PI / 6)) + 0.005, false, true},
+        REACH_CASE{"OffsetCubeBesideTheColumn",
+                   [] { return std::vector{block(through(10)), offsetCube({34, 34, 24})}; },
+                   {30, 30, 20}, -30, 25, 5, 0, 0, 0, 0, false, true},
         REACH_CASE{"SplineFacesAroundANarrowerTool", [] { return std::vector{splinePart(block(through(10)))}; },
-                   {30, 30, 20}, -30, 25, 4.8, 3, 0, 0, 0, false, true},
+                   {30, 30, 20}, -30, 25, 4.8, 3, 0, 0, 0, false, false},
         // A column over the hole's edge: the spline top comes in at once, outside the hole's trim.
         REACH_CASE{"SplineTopAcrossTheHolesEdge", [] { return std::vector{splinePart(block(through(10)))}; },
-                   {33, 30, 20}, -30, 25, 5, 3, 1, 0, 0.005, false, true},
+                   {33, 30, 20}, -30, 25, 5, 3, 1, 0, 0.005, false, false},
         REACH_CASE{"SplineBallOverTheMouth",
                    [] { return std::vector{block(through(10)), splinePart(ballPart({30, 30, 25}, 12))}; },
-                   {30, 30, 20}, -30, 25, 5, 0, 2, -11, -10.995, false, true},
+                   {30, 30, 20}, -30, 25, 5, 0, 2, -11, -10.995, false, false},
         REACH_CASE{"SplineBallAtTheColumnsSide",
                    [] { return std::vector{block(through(10)), splinePart(ballPart({37, 30, 10}, 6))}; },
-                   {30, 30, 20}, -30, 25, 5, 0, 2, 20 - 10 - std::sqrt(9 - 2.02 * 2.02), 7.787, false, true},
+                   {30, 30, 20}, -30, 25, 5, 0, 2, 20 - 10 - std::sqrt(9 - 2.02 * 2.02), 7.787, false, false},
         REACH_CASE{"BallsPoleInTheDrillsPoint",
                    [] { return std::vector{block(through(10)), ballPart({30, 30, 5.5}, 6)}; },
-                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 11.5, 11.505, false, true},
+                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 11.5, 11.505, false, false},
         REACH_CASE{"SplineBallsPoleInTheDrillsPoint",
                    [] { return std::vector{block(through(10)), splinePart(ballPart({30, 30, 5.5}, 6))}; },
-                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 11.5, 11.505, false, true}),
+                   {30, 30, 20}, -30, 10, 5, kTip118, 2, 11.5, 11.505, false, false}),
     byCaseName);
 
 }  // namespace

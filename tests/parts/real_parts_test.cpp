@@ -123,26 +123,42 @@ std::string drillingFault(const process_check::detail::MATERIAL& part, const NC_
     return "";
 }
 
-// Where a cycle's tool, down its axis from its R plane to the depth of its full diameter, holds material of
-// any solid, "" nowhere: its axis and six points at 0.8 of its radius about it, every half millimetre. The
-// tools that cut the hole's mouth (spot and centre drills, countersinks, chamfer and cone mills) take the
-// material below their R plane on purpose, and a tap the thread's depth beyond the bore, and are not held.
+// The radius of the listed tool at height s above its tip; a tool listed without its outline is a flat end.
+double listedRadius(const NC_TOOL& tool, double s) {
+    if (tool.profile.empty()) return tool.diameter / 2;
+    const NC_TOOL::POINT* below = &tool.profile.front();
+    for (const NC_TOOL::POINT& p : tool.profile) {
+        if (s <= p.height && p.height > below->height) {
+            const double r0 = below->diameter / 2, r1 = p.diameter / 2, a = p.height - below->height;
+            if (!p.corner) return r0 + (r1 - r0) * (s - below->height) / a;
+            return r0 + std::sqrt(std::max(0.0, a * a - (p.height - s) * (p.height - s)));
+        }
+        below = &p;
+    }
+    return below->diameter / 2;
+}
+
+// Where a cycle's tool, down its axis from its R plane to its depth, as the outline the listing gives it, holds
+// material of any solid, "" nowhere: its axis and six points at 0.8 of its radius about it, every half
+// millimetre. The spot and centre drills take the material of their cone below the mouth on purpose, a tap the
+// thread's depth beyond the bore, and a drill its point under a flat floor: those are not held.
 std::string materialInReach(const process_check::detail::MATERIAL& part, const NC_HOLE& h, const NC_TOOL& tool) {
     std::string name = tool.name;
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const char* mouth : {"SPOT", "CENTRE", "CENTER", "CHAMFER", "COUNTERSINK", "CONICAL", "TAP"})
+    for (const char* mouth : {"SPOT", "CENTRE", "CENTER", "TAP"})
         if (name.find(mouth) != std::string::npos) return "";
     const Vec3 up{h.worldAxis[0], h.worldAxis[1], h.worldAxis[2]};
     const Vec3 start{h.worldR[0], h.worldR[1], h.worldR[2]};
-    const double tip = name.find("DRILL") != std::string::npos ? tool.diameter / 2 / std::tan(59 * M_PI / 180) : 0;
-    const double length = dot(start, up) - dot(Vec3{h.world[0], h.world[1], h.world[2]}, up) - tip;
+    const double length = dot(start, up) - dot(Vec3{h.world[0], h.world[1], h.world[2]}, up);
+    const bool pointed = tool.profile.size() > 1 && tool.profile.front().diameter == 0;
+    const double point = pointed ? tool.profile[1].height : 0;
     Vec3 across = std::fabs(up[2]) < 0.9 ? Vec3{-up[1], up[0], 0} : Vec3{0, -up[2], up[1]};
     const double n = std::sqrt(dot(across, across));
     for (double& v : across) v /= n;
     const Vec3 other{up[1] * across[2] - up[2] * across[1], up[2] * across[0] - up[0] * across[2],
                      up[0] * across[1] - up[1] * across[0]};
-    const double r = 0.8 * tool.diameter / 2;
-    for (double t = 0; t < length; t += 0.5)
+    for (double t = 0; t < length - point; t += 0.5) {
+        const double r = 0.8 * listedRadius(tool, length - t);
         for (int k = -1; k < 6; ++k) {
             Vec3 p = add(start, up, -t);
             if (k >= 0) p = add(add(p, across, r * std::cos(k * M_PI / 3)), other, r * std::sin(k * M_PI / 3));
@@ -153,6 +169,7 @@ std::string materialInReach(const process_check::detail::MATERIAL& part, const N
                 return where;
             }
         }
+    }
     return "";
 }
 
@@ -222,11 +239,17 @@ const REAL_PART kRealParts[] = {
     // the spacers' D1.6 at y 206.3 to 209.2, cut at the D1.6's middle, cross the gap where solid 88 stands
     // (told). The D20.8 recess of solids 45 and 46 (five faces) tops the screw hole whose D3 the screw (solid
     // 53) stands in, told with it; a thin part's D2.2 bore that coincides with a screw's recess is one wall
-    // with it.
-    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 149, undercut 6, reach 187"},
-    {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
-    // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
-    {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
+    // with it. The conical mills made for the countersinks at (24.25, 108.604) and (-12.278, 235.815), their
+    // cones widening over the mouths, meet the walls beside them 3 over; the D2 spot drills at (-12.128,
+    // 209.315) and (-12.128, 232.315) pass 0.04 into the countersinks of solid 86 over them, 0.21 off their axes.
+    {"fusion_low_cost_robot_arm_assembly.step", 43, "narrow 8, open arc 149, undercut 6, reach 190"},
+    // The conical mills made for the four countersinks at the floors of recesses 1 deep (x -8, 8; y 10, 25):
+    // the cones, D13.1 at their tops, meet the recesses' walls over the mouths.
+    {"fusion_metalboop_base_plate.step", 6, "open arc 96, pocket 2, reach 4"},
+    // With the two threads modelled as bands of a hair over a turn, each drilled as a hole. The chamfer over the
+    // D38 bore at the middle, a spline 0.008 off the bore's axis, comes 0.03 into the conical mill made for it on
+    // that axis at the mouth: told.
+    {"fusion_ossm_actuator_body_bottom.step", 15, "wide 2, open arc 39, pocket 2, reach 1"},
     // The open R8.67 wall and its chamfer over a countersunk bore are drilled with the bore, not told.
     {"fusion_ossm_pitclamp_upper.step", 2, "wide 44, open arc 38"},
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
@@ -249,8 +272,9 @@ const REAL_PART kRealParts[] = {
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
     // are told with the solid the D10 spot drill's approach passes through 58 above them; the inserts' D7.62
     // and D6.55 bores, holes of their own, with the solid their drills meet just below their mouths; the
-    // D1.778 bores along X at y -1.813 (z 4.782, -10.204) go on into the board's D2.49, holes with it.
-    {"solidworks_console_2463_assembly.step", 4, "open arc 15, reach 7"},
+    // D1.778 bores along X at y -1.813 (z 4.782, -10.204) go on into the board's D2.49, holes with it; the
+    // D1.024 hole at (35.159, -10.204) has the rounded end of the lead standing in it.
+    {"solidworks_console_2463_assembly.step", 3, "open arc 15, reach 8"},
     {"solidworks_ender3_e_motor_bracket.step", 10, "open arc 10"},
     {"solidworks_ender3_y_plate.step", 8, "wide 2, open arc 10"},
     // Three solids: eight screw holes round the horn's hub; the hub's bores at (5.45, 116.6), each a hole of
@@ -258,7 +282,9 @@ const REAL_PART kRealParts[] = {
     // both are told with the solid their tools would meet, the D12.2's over its mouth, the Ø2.8's drill the
     // boss 3.4 below its mouth.
     {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4, reach 2"},
-    {"solidworks_openeai_base_01_02.step", 11, "wide 8, open arc 7"},
+    // The D40 chamfer 0.5 deep along +Y is told: the conical mill made for it, D39 at its tip and 39.5 long,
+    // is 118 across at its top, which meets the part 54 over the mouth.
+    {"solidworks_openeai_base_01_02.step", 10, "wide 8, open arc 7, reach 1"},
     {"solidworks_openeai_link_02_04.step", 7, "narrow 8, open arc 1"},
     // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; the
     // screws' and inserts' bores are holes of their own, and fourteen holes are told with the screw, insert or

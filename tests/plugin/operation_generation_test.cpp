@@ -1,17 +1,20 @@
 // Operation generation on trees made by hand in a loaded plug-in: depths by tool type, the kinds the settings
 // leave out, host groups per run of a tool type, the cuts into host operations, the milled kinds (one circle
 // mill per hole, a contour's circle narrowed by the taper), the reamed half that waits for its drill, the
-// question about unreachable holes, the tool plane from a group note or a level point, and a second
-// generation that leaves nothing of the first.
+// question about unreachable holes, the tool plane from a group note or a level point, a second generation
+// that leaves nothing of the first, and each tool type held as its shape along its path against the solids.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "host/api.h"
+#include "host/builder/part_builder.h"
+#include "host/geom/surface_entities.h"
 #include "host/state.h"
 #include "plugin/base/globals.h"
 #include "plugin/cycle/main_menu.h"
@@ -30,7 +33,7 @@
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
-constexpr int kCircleCycle = 20, kContourCycle = 21;   // the first milled entries after the 20 drill cycles
+constexpr int kCircleCycle = 20, kContourCycle = 21, kHelixCycle = 22, kThreadCycle = 23;   // the milled entries
 
 class GenerationTest : public PluginFixture {
 protected:
@@ -539,5 +542,148 @@ TEST_F(GenerationTest, ASecondGenerationMakesWhatTheFirstMade) {
     }
 }
 
+
+namespace hb = host::builder;
+
+// A tool of one type on one hole of an assembly: a block 60 x 60 x 20 with the hole at (30, 30) down from its
+// top (z 20) and another solid, the assembly as built or turned about the hole's axis or across it.
+struct SHAPE_CASE {
+    const char* name;
+    std::function<std::vector<hb::BuiltPart>()> solids;
+    tp_tool tool;
+    int cycle;                    // 0 a drill cycle; kCircleCycle ... a milled kind
+    double depth;                 // below the mouth, of the operation's bottom
+    int met;                      // the solid the tool would run into, 0 none
+    double milled = 0;            // the milled diameter, the circle's or the helix's
+    double pitch = 0;
+    std::uint8_t through = 0;
+};
+
+tp_tool shapedTool(int type, double diameter, double angle = 0, double flute = 0, double corner = 0, double tip = 0) {
+    tp_tool t;
+    t.type = static_cast<std::int16_t>(type);
+    t.diameter = t.secondDiameter = diameter;
+    t.angle = angle;
+    t.fluteLength = flute;
+    t.cornerRadius = corner;
+    t.shapeValue = tip;
+    return t;
+}
+
+constexpr host::Vec3 kHoleCentre{30, 30, 10};
+hb::BuiltPart blockWith(hb::HoleSpec hole) { return hb::PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }
+hb::BuiltPart countersinkD16() { return blockWith(hb::countersunk("c", {30, 30, 20}, {0, 0, -1}, 6.6, 16, 90)); }
+hb::BuiltPart counterboreD30() { return blockWith(hb::counterbored("c", {30, 30, 20}, {0, 0, -1}, 6, 30, 5)); }
+hb::BuiltPart throughD(double d) { return blockWith(hb::throughHole("t", {30, 30, 20}, {0, 0, -1}, d)); }
+hb::BuiltPart oRing() { return hb::ringPart({30, 30, 17 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1); }
+// A screw's head D10 x 4 on the top, its edge `gap` beyond `rim` from the hole's axis.
+hb::BuiltPart head(double rim, double gap) {
+    return hb::PartBuilder::bar({{35 + rim + gap, 30, 20}, {0, 0, 1}, 10, 4, 0}).build();
+}
+// A D2 pin lying across over the mouth, 3 off the axis.
+hb::BuiltPart pinOver() { return hb::PartBuilder::bar({{20, 33, 25}, {1, 0, 0}, 2, 20, 0}).build(); }
+
+// Each tool type the tables, the library or a made tool can give is held as the solid of revolution its record
+// gives, swept down its path: a spot or centre drill's cone below the mouth and a thread's crests are what the
+// process takes; a countersink, chamfer or conical mill whole, widening over the mouth; a ball's end as round
+// as it is; a milled hole's tool round the circle its path goes, from the clearance down.
+TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
+    const auto with = [](std::function<hb::BuiltPart()> hole, std::function<hb::BuiltPart()> other) {
+        return [hole, other] { return other ? std::vector{hole(), other()} : std::vector{hole()}; };
+    };
+    const auto ring = [] { return oRing(); };
+    const auto nearHead = [] { return head(8, 0.5); };
+    const auto farHead = [] { return head(8, 5); };
+    const auto rimHead = [] { return head(15, -0.1); };
+    const auto offHead = [] { return head(15, 0.05); };
+    const auto pin = [] { return pinOver(); };
+    const std::function<hb::BuiltPart()> none;
+    const auto cs = [] { return countersinkD16(); };
+    const auto cb = [] { return counterboreD30(); };
+    const auto tapped = [] { return throughD(6.8); };
+    const SHAPE_CASE cases[] = {
+        {"spot drill, ring", with(cs, ring), shapedTool(2, 16, 90), 0, 8, 0},
+        {"spot drill, head", with(cs, nearHead), shapedTool(2, 16, 90), 0, 8, 0},
+        {"centre drill, ring", with(cs, ring), shapedTool(1, 16, 90), 0, 8, 0},
+        {"countersink, ring", with(cs, ring), shapedTool(9, 16, 90), 0, 8, 2},
+        {"countersink, head", with(cs, nearHead), shapedTool(9, 16, 90), 0, 8, 0},
+        {"chamfer mill, ring", with(cs, ring), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 2},
+        {"chamfer mill, head", with(cs, nearHead), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 2},
+        {"chamfer mill, far head", with(cs, farHead), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 0},
+        {"conical mill, ring", with(cs, ring), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
+        {"conical mill, head", with(cs, nearHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
+        {"conical mill, far head", with(cs, farHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 0},
+        {"drill, ring", with(cs, ring), shapedTool(3, 6.6, 118), 0, 20, 0, 0, 0, 1},
+        {"end mill, head over the rim", with(cb, rimHead), shapedTool(10, 30), 0, 5, 2},
+        {"end mill, head off the rim", with(cb, offHead), shapedTool(10, 30), 0, 5, 0},
+        {"counterbore, head over the rim", with(cb, rimHead), shapedTool(8, 30), 0, 5, 2},
+        {"boring bar, head over the rim", with(cb, rimHead), shapedTool(7, 30), 0, 5, 2},
+        {"bull nose, head over the rim", with(cb, rimHead), shapedTool(19, 30, 0, 20, 2), 0, 5, 2},
+        {"bull nose, head off the rim", with(cb, offHead), shapedTool(19, 30, 0, 20, 2), 0, 5, 0},
+        // 5 down, the ball is 13.75 across at the head's top, 4 over the mouth.
+        {"ball end, head over the rim", with(cb, rimHead), shapedTool(11, 30, 0, 20), 0, 5, 0},
+        {"reamer, head over the rim", with(cb, rimHead), shapedTool(6, 6), 0, 20, 0, 0, 0, 1},
+        {"circle mill, head over the rim", with(cb, rimHead), shapedTool(10, 10), kCircleCycle, 5, 2, 30},
+        {"circle mill, head off the rim", with(cb, offHead), shapedTool(10, 10), kCircleCycle, 5, 0, 30},
+        {"circle mill, pin over the mouth", with(cb, pin), shapedTool(10, 10), kCircleCycle, 5, 2, 30},
+        {"helix bore, head over the rim", with(cb, rimHead), shapedTool(10, 10), kHelixCycle, 5, 2, 30},
+        {"contour, head over the rim", with(cb, rimHead), shapedTool(10, 10), kContourCycle, 5, 2, 30},
+        {"contour, head off the rim", with(cb, offHead), shapedTool(10, 10), kContourCycle, 5, 0, 30},
+        {"tap M8", with(tapped, none), shapedTool(4, 8), 0, 20, 0, 0, 1.25, 1},
+        {"thread mill M8", with(tapped, none), shapedTool(10, 6), kThreadCycle, 20, 0, 8, 1.25, 1},
+        {"thread mill M8, pin over the mouth", with(tapped, pin), shapedTool(10, 6), kThreadCycle, 20, 2, 8, 1.25, 1},
+    };
+    struct TURN {
+        host::Vec3 about;
+        double degrees;
+    };
+    for (const TURN turn : {TURN{{0, 0, 1}, 0}, TURN{{0, 0, 1}, 90}, TURN{{1, 0, 0}, 90}}) {
+        const double a = turn.degrees * kDeg;
+        // The mouth (30, 30, 20) and its way out, turned as the assembly is.
+        const auto turned = [&](host::Vec3 p, bool point) {
+            const host::Vec3 o = point ? kHoleCentre : host::Vec3{0, 0, 0};
+            const host::Vec3 v{p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+            host::Vec3 w = v;
+            if (turn.about[2] != 0) w = {v[0] * std::cos(a) - v[1] * std::sin(a), v[0] * std::sin(a) + v[1] * std::cos(a), v[2]};
+            else w = {v[0], v[1] * std::cos(a) - v[2] * std::sin(a), v[1] * std::sin(a) + v[2] * std::cos(a)};
+            return host::Vec3{w[0] + o[0], w[1] + o[1], w[2] + o[2]};
+        };
+        const host::Vec3 mouth = turned({30, 30, 20}, true), out = turned({0, 0, 1}, false);
+        for (const SHAPE_CASE& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", turned " + std::to_string(turn.degrees));
+            host::newPart();
+            for (const hb::BuiltPart& solid : c.solids()) {
+                ASSERT_TRUE(solid.ok()) << solid.error;
+                host::storeSolidEntity(hb::placedPart(solid, kHoleCentre, turn.about, a).solid, 3, 1, "part");
+            }
+            views.clear();
+            points.clear();
+            opes.clear();
+            sequence.clear();
+            tools.assign(1, c.tool);
+            int number = 0;
+            char found = 0;
+            const double up[3] = {out[0], out[1], out[2]};
+            ASSERT_EQ(find_view_k(up, &number, 1, &found), 1);
+            VIEW_LIST* v = view(number);
+            double inView[3];
+            const double world[3] = {mouth[0], mouth[1], mouth[2]};
+            mul_mat_vector(v->matrix, world, inView);
+            POINT_LIST* p = hole(v, inView[0], inView[1], inView[2]);
+            OPE_LIST* o = op(p, c.tool.type, c.cycle, 0, inView[2], inView[2] - c.depth);
+            o->clearanceZ = inView[2] + 6;
+            o->through = c.through;
+            o->pitch = c.pitch;
+            o->milledDiam = c.milled;
+            PROCESS_OPE def{};
+            def.set<double>(process_ope::circleMillBlock + op_circle_layout::circleDiameter, c.milled);
+            def.set<double>(process_ope::helixBoreBlock + op_helix_layout::boreDiameter, c.milled);
+            o->processOpe = std::make_shared<PROCESS_OPE>(def);
+            sequenceOf(v, {o});
+            const std::vector<BLOCKED_HOLE> blocked = holesToolsRunInto(sequence, false);
+            EXPECT_EQ(blocked.empty() ? 0 : blocked.front().solid, c.met);
+        }
+    }
+}
 
 }  // namespace

@@ -36,6 +36,8 @@ struct REACH_CASE {
     std::vector<int> toldSolids;
     bool cutAtHole;                                    // the listing cuts at (30, 30)
     double depth = NAN;   // how far below the mouth (z 20) the deepest cycle there reaches; NaN: not held
+    std::string settings{};   // of the settings file's "ProcessMach" section, before the run
+    std::string cycle{};      // a cycle the listing makes at the hole, "" none held
 };
 
 void PrintTo(const REACH_CASE& c, std::ostream* out) { *out << c.name; }
@@ -73,6 +75,11 @@ double stoppedAbove(double gap) { return 10 - (3 + 3 / std::tan(59 * M_PI / 180)
 HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
+HoleSpec countersinkD16() { return countersunk("c", {kX, kY, 20}, {0, 0, -1}, 6.6, 16, 90); }
+// A screw's head D10 x 4 standing on the block's top, its edge `gap` beyond `rim` from the hole's axis.
+BuiltPart headBeside(double rim, double gap) {
+    return PartBuilder::bar({{kX + rim + gap + 5, kY, 20}, {0, 0, 1}, 10, 4, 0}).build();
+}
 
 class ReachSession : public AssemblySessionFixture {
 protected:
@@ -97,6 +104,18 @@ protected:
         std::sort(solids.begin(), solids.end());
         return solids;
     }
+    // Whether the listing makes the cycle on the line through kCentre along `axis`.
+    bool cyclesOn(const Vec3& axis, const std::string& cycle) {
+        for (const NC_HOLE& h : readNcListing(host::ncListing()).holes)
+            if (h.cycle == cycle && onAxis(h, axis)) return true;
+        return false;
+    }
+    static bool onAxis(const NC_HOLE& h, const Vec3& axis) {
+        Vec3 off{h.world[0] - kCentre[0], h.world[1] - kCentre[1], h.world[2] - kCentre[2]};
+        const double along = off[0] * axis[0] + off[1] * axis[1] + off[2] * axis[2];
+        for (int i = 0; i < 3; ++i) off[i] -= along * axis[i];
+        return std::hypot(off[0], off[1], off[2]) < 1e-3;
+    }
     // How far below the mouth the deepest cycle of the listing on the line through kCentre along `axis`
     // reaches; nullopt when none cuts there.
     std::optional<double> deepestOn(const Vec3& axis) {
@@ -119,7 +138,7 @@ TEST_P(ToolReach, AHoleIsMadeOnlyWhereEveryToolFindsItsWayClear) {
     const auto& [c, turn] = GetParam();
     std::vector<BuiltPart> solids = c.solids();
     for (BuiltPart& s : solids) s = placedPart(s, kCentre, turn.about, turn.degrees * M_PI / 180);
-    playOn(solids);
+    playOn(solids, plat::IDNO, c.settings);
     static const std::regex toolsMeet(R"((\d+) holes were left out: one of their tools would run into material)");
     EXPECT_EQ(toldInSummary(toolsMeet), static_cast<int>(c.toldSolids.size()));
     std::vector<int> expected = c.toldSolids;
@@ -132,6 +151,9 @@ TEST_P(ToolReach, AHoleIsMadeOnlyWhereEveryToolFindsItsWayClear) {
     EXPECT_EQ(deepest.has_value(), c.cutAtHole);
     if (deepest && !std::isnan(c.depth)) {
         EXPECT_NEAR(*deepest, c.depth, 1e-3);
+    }
+    if (!c.cycle.empty()) {
+        EXPECT_TRUE(cyclesOn(turn.axis, c.cycle)) << c.cycle;
     }
 }
 
@@ -200,6 +222,40 @@ INSTANTIATE_TEST_SUITE_P(
         // the other is drilled through, though the one told leads their chain.
         REACH_CASE{"EqualHolesOneOnABlock",
                    [] { return equalHolesOverABlock(10, -15); }, {2}, true},
+        // A D6.6 hole's 90 degree countersink D16 milled with the conical mill made for it, its cone widening
+        // over the mouth: an O-ring seated in the countersink, and a screw's head D10 x 4 beside it 0.5 or 2
+        // beyond the rim, are in the mill's way; a head 5 beyond is clear of it.
+        REACH_CASE{"ORingInTheCountersink",
+                   [] {
+                       return std::vector{blockWith(countersinkD16()),
+                                          ringPart({kX, kY, 17 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)};
+                   },
+                   {2}, false},
+        REACH_CASE{"HeadHalfAMillimetreBeyondTheCountersink",
+                   [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 0.5)}; }, {2}, false},
+        REACH_CASE{"HeadTwoBeyondTheCountersink", [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 2)}; },
+                   {2}, false},
+        REACH_CASE{"HeadFiveBeyondTheCountersink", [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 5)}; },
+                   {}, true},
+        // A D30 x 5 counterbore over a D6 through hole, a head over its rim by 0.1 or 0.15: the made D30 end mill
+        // would come down through the head's edge, whatever its size; a head 0.05 off the rim is clear.
+        REACH_CASE{"HeadATenthOverTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, -0.1)}; },
+                   {2}, false},
+        REACH_CASE{"HeadOverTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, -0.15)}; },
+                   {2}, false},
+        REACH_CASE{"HeadOffTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, 0.05)}; },
+                   {}, true},
+        // A pin standing in the cone a blind hole's drill leaves: the drill's point is in its way.
+        REACH_CASE{"PinInTheConeOfABlindHole",
+                   [] {
+                       return std::vector{blockWith(blindTipped("b", {kX, kY, 20}, {0, 0, -1}, 10, 10)),
+                                          PartBuilder::bar({{kX + 1, kY, 8.5}, {0, 0, 1}, 1, 1, 0}).build()};
+                   },
+                   {2}, false},
+        // A D6.8 hole tapped M8 ("ProcessMach" 57: a plain hole of a thread's tap drill takes the thread): the tap
+        // is held to the thread's minor diameter, whose crests it cuts into the bore.
+        REACH_CASE{"TappedHole", [] { return std::vector{blockWith(throughHole("t", {kX, kY, 20}, {0, 0, -1}, 6.8))}; },
+                   {}, true, NAN, "57. 1\r\n", "G84"},
         REACH_CASE{"PlateStackedOnAnotherWithOneHoleThroughBoth",
                    [] {
                        return std::vector{

@@ -162,7 +162,7 @@ TEST_F(AnglesAndStock, AConesTaperMillAndARoundedEdgesToolComeFromTheLibraryWhen
         ASSERT_EQ(run.code, 0) << run.err << run.out;
         EXPECT_EQ(operationsOfType(run.operations, 17).size(), 1u) << run.operations;
         EXPECT_EQ(operationsOfType(run.operations, 15).size(), 1u) << run.operations;
-        const std::regex toolLine(R"(\(T(\d+) ([^\n]*)\)\nN\d+ T\d+ M6\n)");
+        const std::regex toolLine(R"(\(T(\d+) ([^\n]*?)(?: PROFILE [^)\n]*)?\)\nN\d+ T\d+ M6\n)");
         std::vector<std::string> listed;
         for (std::sregex_iterator it(run.nc.begin(), run.nc.end(), toolLine), end; it != end; ++it)
             listed.push_back((*it)[2].str());

@@ -1,5 +1,5 @@
 // Reads an NC listing of hostcam's dialect back as a control would: the work offsets with the planes their
-// comments describe, the tools (with the diameters their comments give), every hole a canned cycle drills
+// comments describe, the tools (with the diameters and outlines their comments give), every hole a canned cycle drills
 // (its X, Y, the Z it goes down to and its R plane) and every straight plunge of a feed move, each in the
 // work offset's plane and in world coordinates.
 #pragma once
@@ -35,6 +35,12 @@ struct NC_HOLE {
 struct NC_TOOL {
     std::string name;
     double diameter = 0;
+    // Its outline from the tip up: heights and diameters, each point with whether it ends a corner's arc.
+    struct POINT {
+        double height = 0, diameter = 0;
+        bool corner = false;
+    };
+    std::vector<POINT> profile;
 };
 
 struct NC_PROGRAM {
@@ -50,7 +56,8 @@ inline NC_PROGRAM readNcListing(const std::string& text) {
     static const std::regex planeComment(
         R"(\((G5[4-9](?:\.1 P\d+)?) = PLANE X ([-\d.]+),([-\d.]+),([-\d.]+) Y ([-\d.]+),([-\d.]+),([-\d.]+) Z ([-\d.]+),([-\d.]+),([-\d.]+) ORIGIN ([-\d.]+),([-\d.]+),([-\d.]+)\))");
     static const std::regex word(R"(([A-Z])(-?\d*\.?\d*))");
-    static const std::regex toolComment(R"(^\(T(\d+) (.*) D([\d.]+)\)$)");
+    static const std::regex toolComment(R"(^\(T(\d+) (.*) D([\d.]+)(?: PROFILE ([^)]*))?\)$)");
+    static const std::regex profilePoint(R"((C?)([\d.]+)/([\d.]+))");
     std::istringstream in(text);
     std::string line, offset, cycle;
     int tool = 0, motion = 0;
@@ -66,7 +73,10 @@ inline NC_PROGRAM readNcListing(const std::string& text) {
             continue;
         }
         if (std::regex_match(line, m, toolComment)) {
-            program.tools[std::stoi(m[1].str())] = {m[2].str(), std::stod(m[3].str())};
+            NC_TOOL& t = program.tools[std::stoi(m[1].str())] = {m[2].str(), std::stod(m[3].str()), {}};
+            const std::string points = m[4].str();
+            for (std::sregex_iterator it(points.begin(), points.end(), profilePoint), end; it != end; ++it)
+                t.profile.push_back({std::stod((*it)[2].str()), std::stod((*it)[3].str()), !(*it)[1].str().empty()});
             continue;
         }
         if (line.empty() || line[0] != 'N') continue;

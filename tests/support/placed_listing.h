@@ -70,7 +70,7 @@ inline std::vector<CYCLE> cyclesOf(const std::string& nc, const PLACING& back) {
     std::vector<CYCLE> out;
     for (const NC_HOLE& h : program.holes) {
         const auto tool = program.tools.find(h.tool);
-        const NC_TOOL made = tool == program.tools.end() ? NC_TOOL{"?", -1} : tool->second;
+        const NC_TOOL made = tool == program.tools.end() ? NC_TOOL{"?", -1, {}} : tool->second;
         out.push_back({h.cycle, made.name, made.diameter, back.placedBack(h.world), back.placedBack(h.worldR),
                        back.turnedBack(h.worldAxis)});
     }
