@@ -15,7 +15,11 @@
 // passes there (`radius` and `pointLength` are not read). Of either, the last `pointTaken` up to the tip cuts
 // what the tool is there to take (a spot drill's cone below a hole's mouth) and is not held. Material counts
 // where it lies more than `tolerance` inside the tool, above its end by more than it and below its top: a
-// face within it is the wall or floor the tool cuts to.
+// face within it is the wall or floor the tool cuts to. The material of `wallSolids` (the solids of the hole's
+// own walls, by entity id as `column_hit::solidId`; 0 ends the list) counts only past `wallTolerance`, where
+// that is the larger: the tool is made to the hole's measures as they were recognised, which are known to
+// within it, and cuts those walls.
+constexpr int kColumnWallSolids = 8;
 struct tool_column {
     double axisPt[3] = {};
     double axisDir[3] = {0, 0, -1};
@@ -25,6 +29,8 @@ struct tool_column {
     double pointTaken = 0;
     double tolerance = 0;
     tool_profile profile;
+    std::uint32_t wallSolids[kColumnWallSolids] = {};
+    double wallTolerance = 0;
 };
 // The first material the column holds: `solid` the solid's number in the part (1 the first solid in
 // database order, excluded solids counted), its entity id, and `at` the least t of the material found.

@@ -40,6 +40,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -1315,11 +1316,22 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     c.tol = std::max(0.0, column->tolerance);
     c.stop = c.end - std::clamp(column->pointTaken, 0.0, c.end - c.top) - c.tol;
     if (!(c.stop > c.top) || !(c.r > c.tol)) return 0;
+    // The hole's own walls at the tolerance of its measures, where that is the wider: a column of its own.
+    COLUMN walls = c;
+    walls.tol = std::max(c.tol, column->wallTolerance);
+    walls.stop = c.end - std::clamp(column->pointTaken, 0.0, c.end - c.top) - walls.tol;
+    const auto ofWalls = [&](const SOLID& s) {
+        return walls.tol > c.tol &&
+               std::find(std::begin(column->wallSolids), std::end(column->wallSolids), s.id) != std::end(column->wallSolids);
+    };
     std::vector<double> key{column->axisPt[0], column->axisPt[1], column->axisPt[2], a[0], a[1], a[2],
                             column->top, column->bottom, column->pointTaken, column->tolerance, end,
-                            profile.tipRadius};
+                            profile.tipRadius, walls.tol};
     for (int i = 0; i < profile.count; ++i)
         key.insert(key.end(), {profile.pieces[i].height, profile.pieces[i].radius, double(profile.pieces[i].corner)});
+    if (walls.tol > c.tol)
+        for (const std::uint32_t id : column->wallSolids)
+            if (id != 0) key.push_back(id);
     {
         std::lock_guard lock(g_lastLock);
         if (const auto known = all->answers.find(key); known != all->answers.end()) {
@@ -1335,7 +1347,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         reach.min[static_cast<std::size_t>(i)] = std::min(p0.Coord(i + 1), p1.Coord(i + 1)) - c.r;
         reach.max[static_cast<std::size_t>(i)] = std::max(p0.Coord(i + 1), p1.Coord(i + 1)) + c.r;
     }
-    COLUMN_SOLIDS shapes;
+    COLUMN_SOLIDS shapes, wallShapes;
     std::optional<column_hit> first;
     // Solids met at one depth (touching, or their faces found by different means) are told by the first in the
     // part, whichever face was asked first: one depth to the precision of the pieces' search, whose depths
@@ -1398,12 +1410,14 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
+            const bool wall = ofWalls(s);
+            const COLUMN& held = wall ? walls : c;
             // Material below the first found (and a tie's precision) changes nothing: a face is asked of the
             // column cut there, so that the faces of a solid in the column that reach down past its first
             // material need not go to the kernel; asked again before the kernel only where material found since
             // has cut it shorter.
-            COLUMN above = c;
-            if (first) above.stop = std::min(c.stop, first->at + tie);
+            COLUMN above = held;
+            if (first) above.stop = std::min(held.stop, first->at + tie);
             try {
                 bool undecided = false;
                 std::optional<double> found;
@@ -1429,12 +1443,12 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
                     // whole column's where none.
                     if (undecided) {
                         COLUMN_SOLIDS cut;
-                        COLUMN shorter = c;
+                        COLUMN shorter = held;
                         if (found) shorter.stop = std::min(shorter.stop, *found);
-                        const bool whole = !found || shorter.stop >= c.stop;
+                        const bool whole = !found || shorter.stop >= held.stop;
                         if (shorter.stop > shorter.top)
                             if (const std::optional<double> met =
-                                    byKernel(face.impl()->face, shorter, whole ? shapes : cut))
+                                    byKernel(face.impl()->face, shorter, whole ? (wall ? wallShapes : shapes) : cut))
                                 if (!t || *met < *t) t = kernelFirst(face.impl()->face, shorter, *met);
                     }
                 }

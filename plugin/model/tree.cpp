@@ -2,6 +2,7 @@
 #include "plugin/model/ope_list.h"
 #include "plugin/model/tree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -9,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/api_geom.h"
 #include "platform/ui/message_box.h"
 #include "plugin/base/globals.h"
 
@@ -244,4 +246,14 @@ void restoreSelection(VIEW_LIST* tree) {
             p->selected2 = p->selected2Saved;
         }
     }
+}
+
+std::vector<db_ptr> chainSolids(const CYL_LIST* first) {
+    std::vector<db_ptr> solids;
+    for (const CYL_LIST* s = first; s; s = s->next)
+        for (int i = 0; i < std::clamp<int>(s->entCount, 0, kMaxCylEnts); ++i)
+            if (const db_ptr solid = sld_of_surface(s->ents[i].entry);
+                std::find(solids.begin(), solids.end(), solid) == solids.end())
+                solids.push_back(solid);
+    return solids;
 }

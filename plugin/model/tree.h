@@ -8,6 +8,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "host/api_db.h"
 #include "plugin/model/ope_list.h"
@@ -289,3 +290,6 @@ void forEachSegmentEnt(POINT_LIST& point, Visit visit) {
     for (CYL_LIST* c = point.firstCyl; c; c = c->next)
         for (int i = 0; i < std::clamp<int>(c->entCount, 0, kMaxCylEnts); ++i) visit(c->ents[i]);
 }
+// The solids of every face of the segments from `first` on, each once, in the order met (0 for a free surface,
+// whose solid is not known).
+std::vector<db_ptr> chainSolids(const CYL_LIST* first);

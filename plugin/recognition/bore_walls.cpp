@@ -139,16 +139,6 @@ db_ptr segmentSolid(const CYL_LIST& segment) {
     return count > 0 ? sld_of_surface(segment.ents[0].entry) : 0;
 }
 
-std::vector<db_ptr> chainSolids(const CYL_LIST* first) {
-    std::vector<db_ptr> solids;
-    for (const CYL_LIST* s = first; s; s = s->next)
-        for (int i = 0; i < std::clamp<int>(s->entCount, 0, kMaxCylEnts); ++i)
-            if (const db_ptr solid = sld_of_surface(s->ents[i].entry);
-                std::find(solids.begin(), solids.end(), solid) == solids.end())
-                solids.push_back(solid);
-    return solids;
-}
-
 bool sharesSolid(const std::vector<db_ptr>& a, const std::vector<db_ptr>& b) {
     const auto holds = [](const std::vector<db_ptr>& list, db_ptr solid) {
         return std::find(list.begin(), list.end(), solid) != list.end();

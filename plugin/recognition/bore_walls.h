@@ -39,16 +39,14 @@ enum class WALLS_MEET {
 // `aNarrower` is set for Nested.
 WALLS_MEET wallsMeet(const BORE_WALL& a, const BORE_WALL& b, bool* aNarrower = nullptr);
 
-// The holes 0 .. n - 1 of one place, `solids[h]` the solids of hole h's walls (chainSolids; none when no
-// face's solid is known) and `walls` all their walls (reordered): the hole each makes with the others, as the
-// least index of those it joins. Walls are compared only where they overlap or meet, in order of height.
+// The holes 0 .. n - 1 of one place, `solids[h]` the solids of hole h's walls (chainSolids, model/tree.h; none
+// when no face's solid is known) and `walls` all their walls (reordered): the hole each makes with the others,
+// as the least index of those it joins. Walls are compared only where they overlap or meet, in order of height.
 std::vector<std::uint32_t> boresOfPlace(std::vector<BORE_WALL>& walls, const std::vector<std::vector<db_ptr>>& solids);
 
 // ---- by the solids of holes already decided -------------------------------------------------------------
 // The solid the segment's first face was made from (sld_of_surface); 0 for a free surface.
 db_ptr segmentSolid(const CYL_LIST& segment);
-// The solids of every face of the segments from `first` on, each once (0 for free surfaces among them).
-std::vector<db_ptr> chainSolids(const CYL_LIST* first);
 // Whether two lists of solids (chainSolids) share one, or either holds a free surface, whose solid is not
 // known: only then are they one hole's.
 bool sharesSolid(const std::vector<db_ptr>& a, const std::vector<db_ptr>& b);

@@ -152,6 +152,10 @@ struct ASKER {
         c.profile = profile;
         c.pointTaken = taken;
         c.tolerance = g_tolerances.tolT;
+        // The hole's own walls are known to the tool only as recognised, each measure to T.
+        c.wallTolerance = 2 * g_tolerances.tolT;
+        const std::vector<db_ptr> walls = chainSolids(hole.firstCyl);
+        std::copy_n(walls.begin(), std::min<std::size_t>(walls.size(), kColumnWallSolids), c.wallSolids);
         return reach_first_material(part.solids, &c, &hit) == 1;
     }
 

@@ -172,6 +172,40 @@ TEST_F(ReachFixture, AColumnDeeperThanOneAskedBeforeIsAskedAnew) {
     EXPECT_NEAR(hit.at, 12, 1e-6);
 }
 
+// The hole's own walls, known to the tool only to the measures recognised, are held to their wider tolerance;
+// every other solid's material to the column's own: a tool 0.03 wider than two stacked plates' D10 bore passes
+// the walls of the plate the hole was recognised in and meets the other plate's at its top.
+TEST_F(ReachFixture, TheHolesOwnWallsAreHeldToTheirOwnTolerance) {
+    const db_ptr upper = host::storeSolidEntity(block(through(10)).solid, 3, 1, "upper");
+    const BuiltPart lower =
+        PartBuilder::block({60, 60, 20}, {0, 0, -20}).hole(throughHole("t", {30, 30, 0}, {0, 0, -1}, 10)).build();
+    ASSERT_TRUE(lower.ok()) << lower.error;
+    const db_ptr below = host::storeSolidEntity(lower.solid, 3, 1, "lower");
+    ASSERT_NE(upper, 0u);
+    ASSERT_NE(below, 0u);
+    const auto first = [&](std::vector<db_ptr> walls) {
+        tool_column column;
+        column.axisPt[0] = column.axisPt[1] = 30;
+        column.axisPt[2] = 20;
+        column.top = -30;
+        column.bottom = 30;
+        column.radius = 5.03;
+        column.tolerance = 0.02;
+        column.wallTolerance = 0.05;
+        std::copy(walls.begin(), walls.end(), column.wallSolids);
+        reach_solids* solids = reach_solids_make();
+        column_hit hit;
+        hit.solid = reach_first_material(solids, &column, &hit) == 1 ? hit.solid : 0;
+        reach_solids_free(solids);
+        return hit;
+    };
+    EXPECT_EQ(first({}).solid, 1);
+    const column_hit past = first({upper});
+    EXPECT_EQ(past.solid, 2);
+    EXPECT_NEAR(past.at, 20, 0.01);
+    EXPECT_EQ(first({upper, below}).solid, 0);
+}
+
 const double kTip118 = 5 / std::tan(59 * M_PI / 180);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -248,8 +248,8 @@ const REAL_PART kRealParts[] = {
     {"fusion_metalboop_base_plate.step", 6, "open arc 96, pocket 2, reach 4"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole. The chamfer over the
     // D38 bore at the middle, a spline 0.008 off the bore's axis, comes 0.03 into the conical mill made for it on
-    // that axis at the mouth: told.
-    {"fusion_ossm_actuator_body_bottom.step", 15, "wide 2, open arc 39, pocket 2, reach 1"},
+    // that axis at the mouth: the hole's own wall, within the measures recognised, which the mill cuts.
+    {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
     // The open R8.67 wall and its chamfer over a countersunk bore are drilled with the bore, not told.
     {"fusion_ossm_pitclamp_upper.step", 2, "wide 44, open arc 38"},
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
