@@ -204,7 +204,7 @@ const REAL_PART kRealParts[] = {
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
     // 117 solids: 45 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
     // (27.047, 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores
-    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 204 holes
+    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 203 holes
     // are told with the solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5
     // meet the servos' cases and brackets a few millimetres over their mouths, the long approaches along -Y
     // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, the D2 drills of
@@ -213,7 +213,7 @@ const REAL_PART kRealParts[] = {
     // them whose drill, stopped above it, would not reach their last wall (the D5.9 countersunk pairs at
     // (26.647, 214.215, 47.893) over solid 28, the D6.2 at (-9.25, 199.728) over solid 104) are told with
     // that part.
-    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 152, pocket 2, reach 204"},
+    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 152, pocket 2, reach 203"},
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
