@@ -47,6 +47,7 @@ const std::pair<const char*, const char*> kReasons[] = {
     {"cavity", "(a cavity)"},                  {"beyond end", "beyond the closed end"},
     {"many walls", "description cannot hold"}, {"no bore", "(a centre mark)"},
     {"no table", "no table describes it"},     {"reach", "would run into solid"},
+    {"not through", "not made through"},
 };
 
 // The counts of each reason in the log, e.g. "open arc 5, pocket 3" ("" when nothing was left out).
@@ -202,18 +203,19 @@ const REAL_PART kRealParts[] = {
     {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 4, reach 2"},
     // Three holes; six D1 channels of 270 degrees.
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
-    // 117 solids: 45 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
+    // 117 solids: 31 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
     // (27.047, 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores
-    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 203 holes
+    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 177 holes
     // are told with the solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5
     // meet the servos' cases and brackets a few millimetres over their mouths, the long approaches along -Y
-    // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, the D2 drills of
-    // the four D5.6 holes along -X at x -12.25 go into the screws standing in them 3 below their mouths, and
-    // the screws' and nuts' own bores meet the parts they stand in. Through holes over a part a little below
-    // them whose drill, stopped above it, would not reach their last wall (the D5.9 countersunk pairs at
-    // (26.647, 214.215, 47.893) over solid 28, the D6.2 at (-9.25, 199.728) over solid 104) are told with
-    // that part.
-    {"fusion_low_cost_robot_arm_assembly.step", 45, "narrow 8, open arc 152, pocket 2, reach 203"},
+    // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, and the screws' and
+    // nuts' own bores meet the parts they stand in. 57 through holes have a part right under them, or less
+    // of a gap than their drill's point is long: the brackets' screw holes over the servos and horns they
+    // hold (the four D5.6 along -X at x -12.25 on solid 112, the D5.9 countersunk pairs at (26.647, 214.215,
+    // 47.893) on solid 28, the D6.2 at (-9.25, 199.728) on solid 104, the D1.6 and D3.8 along -Y at y 235.3
+    // and 238.8 0.4 and 0.5 over solids 88 and 90, the D4.4 along -X at x -16.75 0.062 over solid 45): they
+    // are told as not made through, with that part and how far under their end it lies.
+    {"fusion_low_cost_robot_arm_assembly.step", 31, "narrow 8, open arc 152, pocket 2, reach 177, not through 57"},
     {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole.
     {"fusion_ossm_actuator_body_bottom.step", 16, "wide 2, open arc 39, pocket 2"},
@@ -222,17 +224,22 @@ const REAL_PART kRealParts[] = {
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
     // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714); their sockets, drilled from the other side,
-    // would stop above the shanks before their last wall: told too. The nuts' and screws' bores are holes of
-    // their own: seventeen holes are told with the nut, screw or part their tools would meet, over their
-    // mouths or where one stands in another.
-    {"fusion_voron0_hotend_mount_assembly.step", 4, "narrow 55, open arc 31, pocket 1, cavity 3, reach 17"},
+    // end 0.06 over the shanks, less than their D2 drill's point: told as not made through, as is the D5
+    // threaded hole along -Y at (0.983, 11.34), whose end rests on solid 15. The nuts' and screws' bores are
+    // holes of their own: fifteen holes are told with the nut, screw or part their tools would meet, over
+    // their mouths or where one stands in another.
+    {"fusion_voron0_hotend_mount_assembly.step", 3,
+     "narrow 55, open arc 31, pocket 1, cavity 3, reach 15, not through 3"},
     // Every hole holds a screw; the screws' recesses narrow to a point. The four holes are told with the
     // screw their D10 spot drill would meet over their mouths.
     {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4, reach 4"},
     {"onshape_amazinghand_hand_plate.step", 20, "open arc 27"},
     {"onshape_amazinghand_wrist_interface.step", 22, "open arc 8, pocket 7"},
     {"rhino_tinymovr_gimbal_bracket.step", 5, "open arc 8"},
-    {"solidedge_console_base.step", 7, ""},
+    // Its two D3.048 holes slanted into a cross hole (mouths at (-31.435, 44.286), z -14.287 and -140.412)
+    // cannot be made through: the cross hole's far wall comes in 0.41 above their end on one side, where
+    // their D3.05 drills would run into it (told).
+    {"solidedge_console_base.step", 5, "reach 2"},
     {"solidedge_retrofit_board.step", 16, ""},
     // The inserts' holes of either wall are drilled from their own sides; the board's two holes along -X at
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and
