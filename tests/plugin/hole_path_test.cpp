@@ -97,8 +97,9 @@ TEST_F(HolePath, SameAsPlainSearchOnLayoutsWithTies) {
         // Of the threaded size one grid within the tie (seed 1) and one moved (3).
         for (unsigned seed = 1; seed <= (count > 100 ? 3u : 9u); seed += count > 100 ? 2 : 1) {
             const unsigned layoutSeed = seed * 7919u + count;
-            std::vector<PATH_ELEMENT> fast = seed % 3 == 0 ? movedGrid(count, layoutSeed)
-                                                           : gridLayout(count, 5, seed % 3 == 1 ? 0.004 : 0.0, layoutSeed);
+            const double jitter = seed % 3 == 1 ? 0.004 : 0.0;
+            std::vector<PATH_ELEMENT> fast =
+                seed % 3 == 0 ? movedGrid(count, layoutSeed) : gridLayout(count, 5, jitter, layoutSeed);
             std::vector<PATH_ELEMENT> plain = fast;
             std::int32_t start = -1;
             orderPointsNearest(fast.data(), 0, count, &start);

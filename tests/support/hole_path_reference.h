@@ -50,7 +50,9 @@ inline std::int32_t nextHole(const PATH_ELEMENT* e, std::int32_t first, std::int
         if (!visited[j - first] && distance(j) - nearest < g_tolerances.tol04T) left.push_back(j);
     double least = kFullTurn;
     for (std::int32_t j : left) least = std::min(least, directionOf(offset(j, 0), offset(j, 1)));
-    std::erase_if(left, [&](std::int32_t j) { return directionOf(offset(j, 0), offset(j, 1)) - least >= hole_path::kAngleTie; });
+    std::erase_if(left, [&](std::int32_t j) {
+        return directionOf(offset(j, 0), offset(j, 1)) - least >= hole_path::kAngleTie;
+    });
     double nearer = distance(left.front());
     for (std::int32_t j : left) nearer = std::min(nearer, distance(j));
     std::int32_t chosen = -1;

@@ -168,8 +168,8 @@ public:
             const host::UvBox uv = f.geom.uvRange();
             for (int i = 0; i <= 4; ++i)
                 for (int j = 0; j <= 4; ++j) {
-                    const Vec3 at = add(f.geom.eval(uv.uMin + i * (uv.uMax - uv.uMin) / 4, uv.vMin + j * (uv.vMax - uv.vMin) / 4),
-                                        p, -1);
+                    const double u = uv.uMin + i * (uv.uMax - uv.uMin) / 4, v = uv.vMin + j * (uv.vMax - uv.vMin) / 4;
+                    const Vec3 at = add(f.geom.eval(u, v), p, -1);
                     const double along = dot(at, d), off = std::fabs(along - t);
                     if (off >= nearest) continue;
                     const Vec3 radial = add(at, d, -along);

@@ -40,7 +40,8 @@ struct SIDELESS_HOLE {
         using process_check::detail::add;
         using process_check::detail::dot;
         const host::Vec3 off = add(p, point, -1), radial = add(off, dir, -dot(off, dir));
-        return std::fabs(std::fabs(dot(axis, dir)) - 1) < 1e-6 && dot(radial, radial) <= (radius + 2e-3) * (radius + 2e-3);
+        return std::fabs(std::fabs(dot(axis, dir)) - 1) < 1e-6 &&
+               dot(radial, radial) <= (radius + 2e-3) * (radius + 2e-3);
     }
     host::Vec3 turnedOver(const host::Vec3& p) const {
         using process_check::detail::add;
@@ -51,7 +52,8 @@ struct SIDELESS_HOLE {
 // The sideless holes among those the cycles drill in the part of `solids`: for each axis the cycles drill,
 // the walls about it that meet what they cut from their R planes down, joined where one starts at another's
 // end.
-inline std::vector<SIDELESS_HOLE> sidelessHoles(const std::vector<CYCLE>& cycles, const std::vector<host::SolidGeom>& solids) {
+inline std::vector<SIDELESS_HOLE> sidelessHoles(const std::vector<CYCLE>& cycles,
+                                                const std::vector<host::SolidGeom>& solids) {
     using process_check::detail::add;
     using process_check::detail::dot;
     constexpr double kBeyond = 0.05;
@@ -83,7 +85,8 @@ inline std::vector<SIDELESS_HOLE> sidelessHoles(const std::vector<CYCLE>& cycles
         if (!found) continue;
         const double rLow = part.wallRadiusAt(p, d, h.low), rHigh = part.wallRadiusAt(p, d, h.high);
         h.radius = std::max(rLow, rHigh);
-        const host::Vec3 above = add(p, d, h.high + kBeyond), below = add(p, d, h.low - kBeyond), down{-d[0], -d[1], -d[2]};
+        const host::Vec3 above = add(p, d, h.high + kBeyond), below = add(p, d, h.low - kBeyond);
+        const host::Vec3 down{-d[0], -d[1], -d[2]};
         if (std::fabs(rLow - rHigh) <= kBeyond && !part.inside(above) && !part.inside(below) && !part.meets(above, d) &&
             !part.meets(below, down))
             sideless.push_back(h);
@@ -93,12 +96,15 @@ inline std::vector<SIDELESS_HOLE> sidelessHoles(const std::vector<CYCLE>& cycles
 
 // "" when `got` machines and tells what `expected` does, a sideless hole's items either as they are or turned
 // over, and the sideless holes of one direction all alike; else the first difference.
-inline std::string differences(const MACHINED& expected, const MACHINED& got, const std::vector<SIDELESS_HOLE>& sideless) {
+inline std::string differences(const MACHINED& expected, const MACHINED& got,
+                               const std::vector<SIDELESS_HOLE>& sideless) {
     MACHINED restExpected = expected, restGot = got;
     // The items of a hole taken out of `from`.
     const auto take = [](MACHINED& from, const SIDELESS_HOLE& h) {
         MACHINED taken;
-        std::erase_if(from.cycles, [&](const CYCLE& c) { return h.holds(c.at, c.axis) && (taken.cycles.push_back(c), true); });
+        std::erase_if(from.cycles, [&](const CYCLE& c) {
+            return h.holds(c.at, c.axis) && (taken.cycles.push_back(c), true);
+        });
         std::erase_if(from.told, [&](const TOLD& t) { return h.holds(t.at, h.dir) && (taken.told.push_back(t), true); });
         return taken;
     };
