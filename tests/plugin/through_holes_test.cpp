@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "host/builder/part_builder.h"
-#include "host/geom/surface_entities.h"
 #include "host/state.h"
 #include "platform/sys/files.h"
 #include "plugin/base/globals.h"
-#include "support/execute_session.h"
-#include "support/host_folder.h"
+#include "support/assembly_session.h"
 #include "support/nc_reader.h"
 
 namespace {
@@ -69,19 +67,8 @@ struct TURN {
 void PrintTo(const TURN& t, std::ostream* out) { *out << t.name; }
 constexpr Vec3 kCentre{kX, kY, 10};
 
-class ThroughHoleSession : public ExecuteSessionFixture {
+class ThroughHoleSession : public AssemblySessionFixture {
 protected:
-    void playOn(const std::vector<BuiltPart>& solids) {
-        const std::string hostDir = copyShippedHostFolder(dir.path());
-        ASSERT_FALSE(hostDir.empty());
-        host::setHostDir(hostDir + "/");
-        for (const BuiltPart& s : solids) {
-            ASSERT_TRUE(s.ok()) << s.error;
-            ASSERT_NE(host::storeSolidEntity(s.solid, 3, 1, "part"), 0u);
-        }
-        load();
-        playShippedSession();
-    }
     // How far below the mouth the deepest drilling of the listing on the hole's axis reaches, with its tool's
     // diameter; nullopt when nothing cuts there.
     std::optional<std::pair<double, double>> deepestOn(const Vec3& axis) {

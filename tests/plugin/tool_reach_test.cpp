@@ -18,12 +18,10 @@
 
 #include "host/api.h"
 #include "host/builder/part_builder.h"
-#include "host/geom/surface_entities.h"
 #include "host/state.h"
 #include "platform/sys/files.h"
 #include "plugin/base/globals.h"
-#include "support/execute_session.h"
-#include "support/host_folder.h"
+#include "support/assembly_session.h"
 #include "support/nc_reader.h"
 
 namespace {
@@ -77,21 +75,8 @@ HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
 
-class ReachSession : public ExecuteSessionFixture {
+class ReachSession : public AssemblySessionFixture {
 protected:
-    // The assembly's solids in the host, in order, and the main job played on it with the shipped tools, the
-    // user answering `unreachable` whether the holes that cannot be reached are made all the same.
-    void playOn(const std::vector<BuiltPart>& solids, int unreachable = plat::IDNO) {
-        const std::string hostDir = copyShippedHostFolder(dir.path());
-        ASSERT_FALSE(hostDir.empty());
-        host::setHostDir(hostDir + "/");
-        for (const BuiltPart& s : solids) {
-            ASSERT_TRUE(s.ok()) << s.error;
-            ASSERT_NE(host::storeSolidEntity(s.solid, 3, 1, "part"), 0u);
-        }
-        load();
-        playShippedSession(unreachable);
-    }
     // The count the summary tells of holes left out for what a tool would meet (0 when it tells none).
     int toldInSummary(const std::regex& told) {
         for (const std::string& line : transcript().lines())
