@@ -111,15 +111,14 @@ inline std::string differences(const MACHINED& expected, const MACHINED& got,
     std::vector<std::pair<const SIDELESS_HOLE*, bool>> decided;   // a hole, and whether it is turned over
     for (const SIDELESS_HOLE& h : sideless) {
         MACHINED mine = take(restExpected, h), its = take(restGot, h);
-        if (mine.cycles.empty() && mine.told.empty() && its.cycles.empty() && its.told.empty()) continue;
-        if (differences(mine, its, false).empty()) {
-            decided.emplace_back(&h, false);
-            continue;
-        }
         // Turned over, a hole is told at its other end; a wall left out of it is told at the middle of its own
         // axis wherever the hole is entered from.
         MACHINED over = mine;
-        for (CYCLE& c : over.cycles) c.at = h.turnedOver(c.at), c.axis = {-c.axis[0], -c.axis[1], -c.axis[2]}, c.r = {};
+        for (CYCLE& c : over.cycles) {
+            c.at = h.turnedOver(c.at);
+            c.axis = {-c.axis[0], -c.axis[1], -c.axis[2]};
+            c.r = {};
+        }
         for (TOLD& t : over.told) {
             TOLD turned = t;
             turned.at = h.turnedOver(t.at);
@@ -127,10 +126,10 @@ inline std::string differences(const MACHINED& expected, const MACHINED& got,
         }
         MACHINED unplaned = its;
         for (CYCLE& c : unplaned.cycles) c.r = {};
-        if (differences(over, unplaned, false).empty()) {
-            decided.emplace_back(&h, true);
-            continue;
-        }
+        const bool asItIs = differences(mine, its, false).empty(), turned = differences(over, unplaned, false).empty();
+        // Items that read the same either way (a wall told at the middle of its axis) say nothing of the side.
+        if (asItIs != turned) decided.emplace_back(&h, turned);
+        if (asItIs || turned) continue;
         restExpected.cycles.insert(restExpected.cycles.end(), mine.cycles.begin(), mine.cycles.end());
         restExpected.told.insert(restExpected.told.end(), mine.told.begin(), mine.told.end());
         restGot.cycles.insert(restGot.cycles.end(), its.cycles.begin(), its.cycles.end());
