@@ -4,6 +4,7 @@
 // A drill's breakthrough is where its full diameter ends past the hole's end; its point goes on below that.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,18 @@ struct SOLIDS {
     ~SOLIDS() { reach_solids_free(solids); }
 };
 
+// The part's solids and each view's tool plane origin, looked up once for all the drills asked of.
+struct PART {
+    SOLIDS solids;
+    std::map<const VIEW_LIST*, double> planeZ;
+
+    double zoOf(const OPE_LIST& op, VIEW_LIST& view) {
+        const auto [it, made] = planeZ.try_emplace(&view, 0.0);
+        if (made) it->second = toolPlaneZ(op, view);
+        return it->second;
+    }
+};
+
 // What one drill that breaks through finds under one hole.
 struct UNDER {
     bool met = false;           // material under the hole's end within the drill's breakthrough and point
@@ -43,7 +56,7 @@ struct UNDER {
     std::int32_t solid = 0;
 };
 
-UNDER under(reach_solids* solids, const OPE_LIST& op, const tp_tool& tool, const POINT_LIST& hole) {
+UNDER under(PART& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIST& hole) {
     UNDER u;
     VIEW_LIST* view = op.view ? op.view : hole.view;
     if (!view) return u;
@@ -67,7 +80,7 @@ UNDER under(reach_solids* solids, const OPE_LIST& op, const tp_tool& tool, const
     // The drill's whole column, from where it leaves the clearance plane as the reach asks it: one that starts
     // on a face takes it for the floor it cuts to, so a solid right under the end would be found only where
     // its far side comes in.
-    const double zo = toolPlaneZ(op, *view), shift = z - T::referenceZ(op);
+    const double zo = part.zoOf(op, *view), shift = z - T::referenceZ(op);
     const double endAt = z - end;
     c.top = z - std::max({zo + clearancePlane(op, zo), z + g_globals->settings.retractHeight, T::topZ(op) + shift});
     // Whether the drill breaking through by `b` meets material at or under the end: first as the reach asks
@@ -78,7 +91,7 @@ UNDER under(reach_solids* solids, const OPE_LIST& op, const tp_tool& tool, const
         double tip = end;
         tip -= b + (angled ? u.point : 0);
         c.bottom = z - (tip + u.point) + margin;
-        return reach_first_material(solids, &c, &hit) == 1 && hit.at >= endAt - c.tolerance;
+        return reach_first_material(part.solids.solids, &c, &hit) == 1 && hit.at >= endAt - c.tolerance;
     };
     // A fit is raised until its tip is clear of the first material found by twice the tolerance, which the
     // reach takes back but once, and asked again, as what is first found in a shorter column may lie higher
@@ -118,7 +131,7 @@ UNDER under(reach_solids* solids, const OPE_LIST& op, const tp_tool& tool, const
 std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn) {
     std::vector<NOT_THROUGH> notThrough;
     std::unordered_set<const POINT_LIST*> told;
-    std::unique_ptr<SOLIDS> part;
+    std::unique_ptr<PART> part;
     for (FULL_TOOLS_SEQ& entry : sequence) {
         if (!entry.tools) continue;
         for (OPE_LIST* op : entry.opes) {
@@ -130,8 +143,8 @@ std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence,
             double fitted = T::tipLength(*op);
             forEachEqualHole(op->point, [&](POINT_LIST& hole) {
                 if ((onlyOn && !hole.selected2) || told.count(&hole)) return;
-                if (!part) part = std::make_unique<SOLIDS>();
-                const UNDER u = under(part->solids, *op, tool, hole);
+                if (!part) part = std::make_unique<PART>();
+                const UNDER u = under(*part, *op, tool, hole);
                 if (!u.met) return;
                 if (u.fits) {
                     fitted = std::min(fitted, u.fitted);
