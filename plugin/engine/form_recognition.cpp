@@ -155,8 +155,6 @@ int recognizeForms(VIEW_LIST*& tree, CProgressBox* progress) {
     if (actOnClasses(tree, run) != 0) return -1;
     (void)progress->step();
     dumpTree(tree, "27_CylsWhatdoed.txt");
-    if (blindBlockedBottoms(tree, run) != 0) return -1;
-    dumpTree(tree, "28_CylsOutCrashBtm.txt");
     (void)progress->step();
     if (splitLongGaps(tree, run) != 0) return -1;
     dumpTree(tree, "29_CylsSplitGapSpace.txt");

@@ -1,7 +1,7 @@
 // The form recognition of a recognition run: every hole of the cleaned tree gets a table, a row of measures
 // and a process (a new table where none fits), its operations, and a class that says from which side it is
-// machined; the classes are then acted on (holes moved to the opposite view), blocked bottoms made blind,
-// depths limited, and the views given their host views, sorted and numbered.
+// machined; the classes are then acted on (holes moved to the opposite view), long gaps and fitted ends
+// drilled from both sides, depths limited, and the views given their host views, sorted and numbered.
 #pragma once
 
 class CProgressBox;

@@ -56,8 +56,6 @@ void applyReferencePoint(VIEW_LIST* tree, const double point[3], int mode);
 // WhatDoing: each chain is regrouped by class; groups 0, 1 and 5 go back into the view, groups 2/3 and 6 into
 // the view of the opposite direction, class-4 members are decided one by one. 0; -1 when a process failed.
 int actOnClasses(VIEW_LIST* tree, FORM_RUN& run);
-// OutCrashBtm: a through hole whose drill would reach what blocks its bottom is made blind above it.
-int blindBlockedBottoms(VIEW_LIST* tree, FORM_RUN& run);
 // SplitGapSpace: a one-cylinder through hole with a gap between two of its segments longer than "ProcessMach"
 // 26 diameters is drilled from both sides, the part below the gap from the opposite view; its chain follows.
 // 0; -1 when a split could not be made.

@@ -1,9 +1,8 @@
 // The classes in action: each chain regrouped by class and its groups put where they are machined from
-// ("WhatDoing"), blocked bottoms made blind, the depth limit, and the centre drills and chamfer tools of holes
-// marked for a chamfer check. Records move with what they own; a record that no group keeps is freed.
-#include <cmath>
-#include <numbers>
-#include <optional>
+// ("WhatDoing"), long gaps and fitted ends drilled from both sides, the depth limit, and the centre drills and
+// chamfer tools of holes marked for a chamfer check. Records move with what they own; a record that no group
+// keeps is freed. A through hole is never made blind for what lies under it: the drills that break through it
+// are fitted to the room there once their tools are known (fitBreakthroughs), or the hole is told.
 #include <unordered_map>
 #include <vector>
 
@@ -22,9 +21,6 @@
 #include "plugin/services/recognition.h"
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180;
-constexpr double kDrillTipAngle = 118 * kDegree;   // the settings' default drill
 
 int tableCount(const FORM_RUN& run) { return static_cast<int>(run.tables.size()); }
 
@@ -213,45 +209,6 @@ int actOnClasses(VIEW_LIST* tree, FORM_RUN& run) {
             if (actOnChain(head, tree, view, notOpposite, notSelected, byId, run, index) != 0) return -1;
         }
     }
-    return 0;
-}
-
-int blindBlockedBottoms(VIEW_LIST* tree, FORM_RUN& run) {
-    const PRM_SETTINGS& s = g_globals->settings;
-    for (VIEW_LIST* view = tree; view; view = view->next)
-        for (POINT_LIST* hole = view->firstPoint; hole; hole = hole->next) {
-            if (hole->chainMember || hole->descCount < 1 || !hole->descs) continue;
-            CIL_DESC& last = hole->descs[hole->descCount - 1];
-            if (!last.Through) continue;
-            // The chain's holes share its process: what blocks any of them blocks the drill, whichever leads
-            // (each hole's hit taken to the head's heights).
-            std::optional<double> crashBottomZ;
-            for (const POINT_LIST* m = hole; m; m = m->nextEqual) {
-                if (!m->crashBottom) continue;
-                const double z = m->crashBottomZ - m->ptView[2] + hole->ptView[2];
-                crashBottomZ = std::max(crashBottomZ.value_or(z), z);
-            }
-            if (!crashBottomZ) continue;
-            const double D = last.D;
-            const double clearance = s.breakthroughMode == 0 ? s.breakthroughLength : s.breakthroughRatio * D;
-            const double tip = (D / 2) / std::tan(kDrillTipAngle / 2);
-            const double zBottom = last.zBottom;
-            const double limit = zBottom - (clearance + tip);
-            if (!(limit < *crashBottomZ)) continue;
-            // The bottom rises until the drill with its breakthrough stops at what blocks it (lowered by as
-            // much, the drill would go further into it). Where it would rise to the last wall's top or above,
-            // that wall would not be drilled at all and would end above its top: the hole stays through, and
-            // the tools' reach tells what its drill would run into.
-            const double raised = zBottom + (*crashBottomZ - limit);
-            if (raised >= last.zTop) continue;
-            last.Through = 0;
-            last.TipTool = 0;
-            last.Flat = 1;
-            last.zBottom = raised;
-            if (std::fabs(last.tipAngle) < 0.01) last.tipAngle = kDrillTipAngle;
-            clearOperations(*hole);
-            if (applyProcess(*hole, run) != 0) return -1;
-        }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <unordered_set>
 
 #include "host/api.h"
 #include "plugin/base/entity_utils.h"
@@ -165,11 +166,20 @@ std::int16_t runRecognition(std::uint32_t* /*processTreeFlags*/) {
     g_fullToolsSeq->clear();
     // Every hole of a fresh tree is sequenced: nothing has been switched off in the process tree yet.
     sequenceTools(*g_fullToolsSeq, g_records->viewsTree, 0);
-    // Whatever the recognition decided, a hole one of whose tools would run into material of the part cannot
-    // be reached: told here, and left out when the operations are made.
+    // A drill breaking through a hole keeps clear of what lies under it, its breakthrough shortened as far
+    // as its point lets it; where its point has no room the hole is not made through: told here, never
+    // drilled part way, and left out when the operations are made, as its drill would run into what lies
+    // there. Whatever the recognition decided, a hole one of whose tools would run into material of the part
+    // cannot be reached either: told once.
+    std::unordered_set<const POINT_LIST*> told;
+    for (const NOT_THROUGH& n : fitBreakthroughs(*g_fullToolsSeq, false)) {
+        n.hole->notAccessible = 1;
+        noteNotMadeThrough(*n.hole, n.toolDiameter, n.solid, n.room, n.point);
+        told.insert(n.hole);
+    }
     for (const BLOCKED_HOLE& b : holesToolsRunInto(*g_fullToolsSeq, false)) {
         b.hole->notAccessible = 1;
-        noteToolRunsInto(*b.hole, b.toolDiameter, b.solid, b.depth);
+        if (told.insert(b.hole).second) noteToolRunsInto(*b.hole, b.toolDiameter, b.solid, b.depth);
     }
     const int result = showProcessSummary(g_records->viewsTree, *g_fullToolsSeq);
     (void)holeStatistics(g_records->viewsTree, &rejects.wide, &rejects.narrow, &rejects.refused);

@@ -31,7 +31,8 @@ constexpr int kLineDroppedWide = 170, kLineDroppedNarrow = 171, kLineDroppedDire
               kLogTitle = 179, kLineDroppedUndercut = 180, kLogUndercut = 181, kLineDroppedPocket = 182,
               kLogPocket = 183, kLineDroppedClosed = 184, kLogClosed = 185, kLineDroppedBeyond = 186, kLogBeyond = 187,
               kLineDroppedLong = 188, kLogLong = 189, kLineDroppedNoBore = 190, kLogNoBore = 191,
-              kLineDroppedNoNewTable = 192, kLogNoNewTable = 193, kLineDroppedReach = 197, kLogReach = 198;
+              kLineDroppedNoNewTable = 192, kLogNoNewTable = 193, kLineDroppedReach = 197, kLogReach = 198,
+              kLineDroppedNotThrough = 199, kLogNotThrough = 200;
 constexpr int kLineDepth = 151, kLineChamfer = 152, kLineCrashInto = 153, kLineNoMeasures = 154,
               kLineProvisional = 155, kLineAdapted = 156, kLineNotAccessible = 157, kLineNoRow = 158,
               kLineNoProcess = 159, kLineSharedReadOnly = 169, kLineRunOnly = 194, kLineNoneApplies = 195,
@@ -55,6 +56,9 @@ std::string reasonText(const CTextSection& texts, const DROPPED_WALL& w) {
     case DROP_RULE::NoNewTable: return texts.getText(kLogNoNewTable);
     case DROP_RULE::ToolRunsInto:
         return fillText(texts.getText(kLogReach), {formatNumber(w.toolDiameter), long{w.solid}, formatNumber(w.depth)});
+    case DROP_RULE::NotThrough:
+        return fillText(texts.getText(kLogNotThrough),
+                        {long{w.solid}, formatNumber(w.depth), formatNumber(w.toolDiameter), formatNumber(w.point)});
     }
     return {};
 }
@@ -75,7 +79,7 @@ std::string droppedWallsSummary(const CTextSection& texts) {
     if (dropped.empty()) return {};
     const PRM_SETTINGS& s = g_globals->settings;
     long wide = 0, narrow = 0, direction = 0, open = 0, undercut = 0, pocket = 0, closed = 0, beyond = 0, tooLong = 0,
-         noBore = 0, noNewTable = 0, reach = 0;
+         noBore = 0, noNewTable = 0, reach = 0, notThrough = 0;
     for (const DROPPED_WALL& w : dropped) {
         switch (w.rule) {
         case DROP_RULE::TooWide: ++wide; break;
@@ -90,6 +94,7 @@ std::string droppedWallsSummary(const CTextSection& texts) {
         case DROP_RULE::NoBore: ++noBore; break;
         case DROP_RULE::NoNewTable: ++noNewTable; break;
         case DROP_RULE::ToolRunsInto: ++reach; break;
+        case DROP_RULE::NotThrough: ++notThrough; break;
         }
     }
     std::string text;
@@ -108,6 +113,7 @@ std::string droppedWallsSummary(const CTextSection& texts) {
     line(noBore, fillText(texts.getText(kLineDroppedNoBore), {noBore}));
     line(noNewTable, fillText(texts.getText(kLineDroppedNoNewTable), {noNewTable}));
     line(reach, fillText(texts.getText(kLineDroppedReach), {reach}));
+    line(notThrough, fillText(texts.getText(kLineDroppedNotThrough), {notThrough}));
 
     // The log is written whole each run, so that it never lists what an earlier run left out; only into the
     // work folder: without one the summary names no log rather than dropping a file into the current folder.

@@ -122,7 +122,9 @@ int createGroupOperations(VIEW_LIST* view, POINT_LIST* hole, POINT_LIST* holes, 
     const auto groupId = static_cast<std::uint32_t>(findOrCreateOpGroup(name, parent));
     keepSelection(g_records->viewsTree);
     selectFor(g_records->viewsTree, view, hole, filter);
-    // As every other way to the operations: a hole one of whose tools would run into material is left out.
+    // As every other way to the operations: a drill breaking through a hole keeps clear of what lies under
+    // it, and a hole one of whose tools would run into material is left out.
+    (void)fitBreakthroughs(*g_fullToolsSeq, true);
     leaveOutBlockedHoles(*g_fullToolsSeq);
     g_records->runStats.stateCount6 = 0;   // the count of created points
     if (storeDrillPoints(g_records->viewsTree) != kDrillPointsStored) {

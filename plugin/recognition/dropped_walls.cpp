@@ -74,3 +74,10 @@ void noteToolRunsInto(const POINT_LIST& hole, double toolDiameter, std::int32_t 
     w.solid = solid;
     w.depth = depth;
 }
+
+void noteNotMadeThrough(const POINT_LIST& hole, double toolDiameter, std::int32_t solid, double room, double point) {
+    noteToolRunsInto(hole, toolDiameter, solid, room);
+    DROPPED_WALL& w = walls().back();
+    w.rule = DROP_RULE::NotThrough;
+    w.point = point;
+}

@@ -96,7 +96,7 @@ bool runStages(CStageRun& run, std::uint16_t mode, const ALLOWED_VIEWS& allowed,
     run.dump(14);
     cylsEraBelow(run.head);
     run.dump(15);
-    if (!run.tested(cylsSetEntry(run.head, allowed))) return false;
+    if (!run.tested(cylsSetEntry(run.head))) return false;
     run.dump(16);
     cylsEraCavern(mode, run.head);
     if (!run.step()) return false;

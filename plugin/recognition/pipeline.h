@@ -18,10 +18,9 @@ extern std::int32_t g_surfaceCount;
 // (from the top, then from the bottom). Points left without segments stay for stage 20. Returns 0.
 int cylsRemovePockets(VIEW_LIST* tree);
 // Stage 16: moves into the opposite view every hole whose mouth is narrower than its far end or whose
-// shoulders say it is entered from below (views marked by an earlier move are skipped), and then every hole
-// that reads the same from either end of a view whose opposite, allowed, holds more holes entered one way
-// only. Every mark is cleared at the end. Returns 0, or the negative result of movePointToView.
-[[nodiscard]] int cylsSetEntry(VIEW_LIST* tree, const ALLOWED_VIEWS& allowed);
+// shoulders say it is entered from below. Views marked by an earlier move are skipped; every mark is cleared
+// at the end. Returns 0, or the negative result of movePointToView.
+[[nodiscard]] int cylsSetEntry(VIEW_LIST* tree);
 // Stage 20: frees every point without segments and then every view without points; clears the moved marks
 // of the points left. Returns the new head (null when nothing is left).
 [[nodiscard]] VIEW_LIST* eraseVoidViews(VIEW_LIST* tree);

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "host/api.h"
-#include "plugin/base/directions.h"
 #include "plugin/base/globals.h"
 #include "plugin/recognition/pipeline.h"
 #include "plugin/recognition/pipeline_raw.h"
@@ -93,45 +92,15 @@ void removePocketFromBottom(POINT_LIST* point, double limit) {
     }
 }
 
-// One end of a hole: its radius, and whether a flat closes or shoulders it (with the flat's least radius).
-struct HOLE_END {
-    double r;
-    bool flat;
-    double flatMin;
-};
-HOLE_END topEnd(const POINT_LIST* point) {
+// The hole is entered from the other side: its mouth is narrower than its open far end, or its shoulders
+// face the other way. A hole that reads the same from either end (a bore through) stays where the views
+// filed it: its side is the views' order or the drilling side's point, not something its shape decides.
+bool enteredFromBelow(const POINT_LIST* point) {
     const CYL_LIST* first = point->firstCyl;
-    return {first->rSup, first->topFlat != 0, first->rFlatMinTop};
-}
-HOLE_END bottomEnd(const POINT_LIST* point) {
     const CYL_LIST* last = lastCyl(point);
-    return {last->rInf, last->bottomFlat != 0, last->rFlatMinBtm};
-}
-
-// The hole is entered from its `far` end rather than from `near`: `near` is narrower than the open far end,
-// or its shoulders face the other way.
-bool enteredFromFar(const HOLE_END& near, const HOLE_END& far) {
-    if (near.r + g_tolerances.tol04T < far.r && !far.flat) return true;
-    if (near.flat && far.flat && near.flatMin < far.flatMin) return true;
-    return near.flat && !far.flat;
-}
-bool enteredFromBelow(const POINT_LIST* point) { return enteredFromFar(topEnd(point), bottomEnd(point)); }
-bool enteredFromAbove(const POINT_LIST* point) { return enteredFromFar(bottomEnd(point), topEnd(point)); }
-
-// Reads the same from either end: a bore through, open or shouldered alike at both.
-bool eitherWay(const POINT_LIST* point) { return !enteredFromBelow(point) && !enteredFromAbove(point); }
-
-// The holes of the view that only one end enters.
-int enteredOneWay(const VIEW_LIST* view) {
-    int count = 0;
-    for (const POINT_LIST* p = view->firstPoint; p; p = p->next) count += p->firstCyl && !eitherWay(p);
-    return count;
-}
-
-const VIEW_LIST* viewNumbered(const VIEW_LIST* tree, int number) {
-    for (const VIEW_LIST* v = tree; v; v = v->next)
-        if (v->viewNumber == number) return v;
-    return nullptr;
+    if (first->rSup + g_tolerances.tol04T < last->rInf && !last->bottomFlat) return true;
+    if (first->topFlat && last->bottomFlat && first->rFlatMinTop < last->rFlatMinBtm) return true;
+    return first->topFlat && !last->bottomFlat;
 }
 
 void unlinkPoint(VIEW_LIST* view, POINT_LIST* point) {
@@ -153,7 +122,7 @@ int cylsRemovePockets(VIEW_LIST* tree) {
     return 0;
 }
 
-int cylsSetEntry(VIEW_LIST* tree, const ALLOWED_VIEWS& allowed) {
+int cylsSetEntry(VIEW_LIST* tree) {
     // One index for the stage keeps finding the opposite view and its last hole cheap on large parts.
     const std::unique_ptr<CMoveIndex> moveIndex = makeMoveIndex();
     CMoveIndex& index = *moveIndex;
@@ -164,24 +133,6 @@ int cylsSetEntry(VIEW_LIST* tree, const ALLOWED_VIEWS& allowed) {
             if (point->firstCyl && enteredFromBelow(point)) {
                 const int moved = movePointToView(tree, view, point, &index);
                 if (moved < 0) return moved;
-            }
-            point = next;
-        }
-    }
-    // A hole either end enters is drilled from the side that more of its direction's holes are entered
-    // from, in their set-up. The side it was filed under is only the sense in which the host's views first
-    // met its axis, which follows how the part lies: turned, a plate's through holes went to its underside
-    // alone. On a tie it stays (a plate of bores through only: which side is then the part's top is not in
-    // its shape).
-    for (VIEW_LIST* view = tree; view; view = view->next) {
-        const double against[3] = {-view->matrix[2][0], -view->matrix[2][1], -view->matrix[2][2]};
-        if (isDirInSelViews(allowed, against, 0) != kSameSense) continue;
-        const VIEW_LIST* opposite = viewNumbered(tree, getOppositeView(view->viewNumber));
-        if (!opposite || enteredOneWay(opposite) <= enteredOneWay(view)) continue;
-        for (POINT_LIST* point = view->firstPoint; point;) {
-            POINT_LIST* next = point->next;
-            if (point->firstCyl && eitherWay(point)) {
-                if (const int moved = movePointToView(tree, view, point, &index); moved < 0) return moved;
             }
             point = next;
         }

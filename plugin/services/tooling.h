@@ -206,6 +206,23 @@ struct BLOCKED_HOLE {
 std::vector<BLOCKED_HOLE> holesToolsRunInto(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn);
 // Leaves out (selected, selected2 off) each hole position that holesToolsRunInto finds among those on.
 void leaveOutBlockedHoles(std::vector<FULL_TOOLS_SEQ>& sequence);
+// A through hole position under which a drill that breaks through it finds no room for its point: the drill's
+// diameter, the solid's number in the part, how far under the hole's end that solid's material comes in and
+// the length of the drill's point.
+struct NOT_THROUGH {
+    POINT_LIST* hole = nullptr;
+    double toolDiameter = 0;
+    std::int32_t solid = 0;
+    double room = 0;
+    double point = 0;
+};
+// Fits each drill of the sequence's operations that breaks through its hole (with `onlyOn`, at the hole
+// positions on) to what lies under the hole: its breakthrough is shortened, down to none, until its point
+// stops clear of the first material there; a chain's drill takes the least its holes have room for. Returns
+// the hole positions where even with none its point would meet material, in the sequence's order: they
+// cannot be made through, and holesToolsRunInto finds their drill too. Asked before it, as the reach it
+// holds the drills to is their fitted one.
+std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn);
 // Whether the toolpath groups dialog lets one operation run over the views of a toolpath group.
 bool toolPathGroupsOverViews();
 

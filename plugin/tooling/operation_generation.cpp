@@ -265,6 +265,9 @@ int createTreeProcessOperations(std::uint32_t* treeFlags, std::vector<FULL_TOOLS
     const UNREACHABLE_ANSWER unreachable = askAboutUnreachableHoles(tree, treeFlags);
     if (unreachable == UNREACHABLE_ANSWER::cancelled) return 1;
     leaveOutFilteredHoles(tree, *treeFlags, unreachable == UNREACHABLE_ANSWER::leftOut);
+    // The drills breaking through are fitted to what lies under their holes again: a process applied since
+    // Execute breaks through by the settings' length.
+    (void)fitBreakthroughs(sequence, true);
     leaveOutBlockedHoles(sequence);
 
     // The operations are made in the first named view's planes, the manager's tree refreshed once at the end.

@@ -125,6 +125,7 @@ void runProcessTree(std::uint32_t* treeFilter) {
 
     keepSelection(views);
     leaveOutFilteredHoles(views, *treeFilter, unreachable == UNREACHABLE_ANSWER::leftOut);
+    (void)fitBreakthroughs(*g_fullToolsSeq, true);
     leaveOutBlockedHoles(*g_fullToolsSeq);
     createOperationsPerGroup(views);
     restoreSelection(views);

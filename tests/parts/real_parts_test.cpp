@@ -47,6 +47,7 @@ const std::pair<const char*, const char*> kReasons[] = {
     {"cavity", "(a cavity)"},                  {"beyond end", "beyond the closed end"},
     {"many walls", "description cannot hold"}, {"no bore", "(a centre mark)"},
     {"no table", "no table describes it"},     {"reach", "would run into solid"},
+    {"not through", "not made through"},
 };
 
 // The counts of each reason in the log, e.g. "open arc 5, pocket 3" ("" when nothing was left out).
@@ -219,30 +220,31 @@ const REAL_PART kRealParts[] = {
     {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 4, reach 2"},
     // Three holes; six D1 channels of 270 degrees.
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
-    // 117 solids: 45 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at
-    // (27.047, 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores
-    // are holes of their own solids, no steps, closed ends or undercuts of the holes they stand in: 187 holes
-    // are told with the solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5
-    // meet the servos' cases and brackets a few millimetres over their mouths, the long approaches along -Y
-    // at (-10.6, 5.7) and (-4.6, 5.7) pass through solid 43 about 100 above their holes, the D2 drills of
-    // the four D5.6 holes along -X at x -12.25 go into the screws standing in them 3 below their mouths, and
-    // the screws' and nuts' own bores meet the parts they stand in. Through holes over a part a little below
-    // them whose drill, stopped above it, would not reach their last wall (the D5.9 countersunk pairs at
-    // (26.647, 214.215, 47.893) over solid 28, the D6.2 at (-9.25, 199.728) over solid 104) are told with
-    // that part. A bore going on from one solid's wall into another's bore is one hole with it, wall by wall
-    // (a bracket with walls on both sides of a part is no exception): the bores along X at (y, z) (108.9,
-    // 53.7) and (108.9, 69.7), and the four round (116.6, -46.6), are drilled from both ends; along +Y at
-    // (17.872, -2.257) and (17.872, 13.743) the D1.6 is drilled through the stack, the wider D2 and D2.3 under
-    // it told as undercuts; the countersunk bores of the small parts standing in counterbores are holes with
-    // the bores they open onto (the brackets' D3.5 along -X at y 84.6 and 124.6, solid 41's D3 along Z,
-    // rather than the counterbores they stand in); the bracket's D1.8 mouths at y 238.8 over
-    // the spacers' D1.6 at y 206.3 to 209.2, cut at the D1.6's middle, cross the gap where solid 88 stands
-    // (told). The D20.8 recess of solids 45 and 46 (five faces) tops the screw hole whose D3 the screw (solid
-    // 53) stands in, told with it; a thin part's D2.2 bore that coincides with a screw's recess is one wall
-    // with it. The conical mills made for the countersinks at (24.25, 108.604) and (-12.278, 235.815), their
-    // cones widening over the mouths, meet the walls beside them 3 over; the D2 spot drills at (-12.128,
-    // 209.315) and (-12.128, 232.315) pass 0.04 into the countersinks of solid 86 over them, 0.21 off their axes.
-    {"fusion_low_cost_robot_arm_assembly.step", 43, "narrow 8, open arc 149, undercut 6, reach 190"},
+    // 117 solids: 30 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at (27.047,
+    // 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores are holes of
+    // their own solids, no steps, closed ends or undercuts of the holes they stand in: 170 holes are told with the
+    // solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5 meet the servos' cases and
+    // brackets a few millimetres over their mouths, the long approaches along -Y at (-10.6, 5.7) and (-4.6, 5.7) pass
+    // through solid 43 about 100 above their holes, and the screws' and nuts' own bores meet the parts they stand in.
+    // 37 through holes with a part right under them, or less of a gap than their drill's point is long, are told as not
+    // made through, with that part and how far under their end it lies: the brackets' screw holes over the servos and
+    // horns they hold (the four D5.6 along X at x -12.25 on solid 112 and four at x 23.25 0.5 over solid 105, the D5.8
+    // on solids 73 and 80, the D5.9 countersunk pair at (26.647, 214.215, 47.893) on solid 28, the D6.2 on solids 103
+    // and 104, the D1.6 along -Y at y 235.3 0.4 over solids 88, 103 and 104). A bore going on from one solid's wall
+    // into another's bore is one hole with it, wall by wall (a bracket with walls on both sides of a part is no
+    // exception): the bores along X at (y, z) (108.9, 53.7) and (108.9, 69.7), and the four round (116.6, -46.6), are
+    // drilled from both ends; along +Y at (17.872, -2.257) and (17.872, 13.743) the D1.6 is drilled through the stack,
+    // the wider D2 and D2.3 under it told as undercuts; the countersunk bores of the small parts standing in
+    // counterbores are holes with the bores they open onto (the brackets' D3.5 along -X at y 84.6 and 124.6, solid 41's
+    // D3 along Z, rather than the counterbores they stand in); the bracket's D1.8 mouths at y 238.8 over the spacers'
+    // D1.6 at y 206.3 to 209.2, cut at the D1.6's middle, cross the gap where solid 88 stands (told). The D20.8 recess
+    // of solids 45 and 46 (five faces) tops the screw hole whose D3 the screw (solid 53) stands in, told with it; a
+    // thin part's D2.2 bore that coincides with a screw's recess is one wall with it. The conical mills made for the
+    // countersinks at (24.25, 108.604) and (-12.278, 235.815), their cones widening over the mouths, meet the walls
+    // beside them 3 over; the D2 spot drills at (-12.128, 209.315) and (-12.128, 232.315) pass 0.04 into the
+    // countersinks of solid 86 over them, 0.21 off their axes.
+    {"fusion_low_cost_robot_arm_assembly.step", 30,
+     "narrow 8, open arc 149, undercut 6, reach 170, not through 37"},
     // The conical mills made for the four countersinks at the floors of recesses 1 deep (x -8, 8; y 10, 25):
     // the cones, D13.1 at their tops, meet the recesses' walls over the mouths.
     {"fusion_metalboop_base_plate.step", 6, "open arc 96, pocket 2, reach 4"},
@@ -255,18 +257,23 @@ const REAL_PART kRealParts[] = {
     {"fusion_voron0_din_mount.step", 12, "wide 8, open arc 42"},
     // 17 solids; pins and covers leave two holes out of reach (told), and so do the screws' shanks standing
     // in the nuts' bores along +X at y -2.325 (z 7.864, 14.714); their sockets, drilled from the other side,
-    // would stop above the shanks before their last wall: told too. The nuts' and screws' bores are holes of
-    // their own: thirteen holes are told with the nut, screw or part their tools would meet, over their
+    // end 0.06 over the shanks, less than their D2 drill's point: told as not made through, as is the D5
+    // threaded hole along -Y at (0.983, 11.34), whose end rests on solid 15. The nuts' and screws' bores are
+    // holes of their own: eleven holes are told with the nut, screw or part their tools would meet, over their
     // mouths or where one stands in another; solid 16's D3.15 bores between solid 17's two walls along +X at
     // y -2.325 go on from its D3.4 bores and are holes with them.
-    {"fusion_voron0_hotend_mount_assembly.step", 4, "narrow 55, open arc 31, pocket 1, cavity 3, reach 13"},
+    {"fusion_voron0_hotend_mount_assembly.step", 3,
+     "narrow 55, open arc 31, pocket 1, cavity 3, reach 11, not through 3"},
     // Every hole holds a screw; the screws' recesses narrow to a point. The four holes are told with the
     // screw their D10 spot drill would meet over their mouths.
     {"inventor_enclosure_1411k.step", 0, "open arc 18, no bore 4, reach 4"},
     {"onshape_amazinghand_hand_plate.step", 20, "open arc 27"},
     {"onshape_amazinghand_wrist_interface.step", 22, "open arc 8, pocket 7"},
     {"rhino_tinymovr_gimbal_bracket.step", 5, "open arc 8"},
-    {"solidedge_console_base.step", 7, ""},
+    // Its two D3.048 holes slanted into a cross hole (mouths at (-31.435, 44.286), z -14.287 and -140.412)
+    // cannot be made through: the cross hole's far wall comes in 0.41 above their end on one side, where
+    // their D3.05 drills would run into it (told).
+    {"solidedge_console_base.step", 5, "reach 2"},
     {"solidedge_retrofit_board.step", 16, ""},
     // The inserts' holes of either wall are drilled from their own sides; the board's two holes along -X at
     // y -7.35 (z -1.161, -4.26), each with a component's lead standing in it, cannot be reached (told), and

@@ -101,7 +101,7 @@ TEST_P(AssemblyHoles, AreTheAirTheSolidsLeave) {
     // A tool meeting a solid is held to the solid, not to the depth: which end of a hole through is its mouth
     // is the views' to choose.
     std::vector<std::string> told;
-    static const std::regex meets(R"(solid (\d+) at depth \S+ below its mouth)");
+    static const std::regex meets(R"(solid (\d+)( at depth \S+ below its mouth)?)");
     for (const TOLD& t : toldOf(plat::readFile(g_globals->tmpDir + "/26_Dropped.txt").value_or(""), back)) {
         EXPECT_LT(std::hypot(t.at[0] - kX, t.at[1] - kY), 5e-3) << describe(t);
         std::smatch m;
@@ -167,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"DRILL 8 28.40", "SPOT DRILL 10X90 4.40"},
                      {}},
             // A washer (OD11 ID7 x 1.5) on the floor (z 14) of a D12 x 6 counterbore over a D6.6 through hole:
-            // the counterbore's mill meets the washer; the washer's bore is a hole of its own, whose drill would
-            // go on into the block's floor.
+            // the counterbore's mill meets the washer; the washer's bore is a hole of its own, not made through,
+            // the block's floor right under its end.
             ASSEMBLY{"WasherOnCounterboreFloor",
                      [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tubePart({kX, kY, 14}, 11, 7, 1.5)}; },
                      {},
                      {"D12 its D12 tool would run into solid 2",
-                      "D7 its D7 tool would run into solid 1"}},
+                      "D7 not made through: solid 1 lies 0 under its end, where its D7 drill's point needs 2.103"}},
             // A bushing (OD16 ID8) filling a D16 through bore: the bore's drill meets the bushing, whose own bore
             // is drilled.
             ASSEMBLY{"BushingInAThroughBore",

@@ -83,12 +83,23 @@ TEST_F(HolePath, StepTakesNearestThenSmallestTurnFromHeading) {
     EXPECT_EQ(compareNearestCandidates(&a, &d), 0);
 }
 
+// A grid of pitch 12.2 moved far off the origin: its equal steps and totals differ in their last bits.
+std::vector<PATH_ELEMENT> movedGrid(int count, unsigned seed) {
+    std::vector<PATH_ELEMENT> e = gridLayout(count, 12.2, 0, seed);
+    for (PATH_ELEMENT& p : e) p.point[0] -= 1234.5678, p.point[1] += 987.65;
+    return e;
+}
+
 TEST_F(HolePath, SameAsPlainSearchOnLayoutsWithTies) {
-    // Sizes below and above the threaded search; grids give many equal distances and angles, and the
-    // small moves lie within the distance tie.
+    // Sizes below and above the threaded search; grids give many equal distances and angles, the small
+    // moves lie within the distance tie, and on the moved grids equal lengths differ in their last bits.
     for (int count : {2, 3, 7, 20, 41, 90, 450}) {
-        for (unsigned seed = 1; seed <= (count > 100 ? 1u : 6u); ++seed) {
-            std::vector<PATH_ELEMENT> fast = gridLayout(count, 5, seed % 2 ? 0.004 : 0.0, seed * 7919u + count);
+        // Of the threaded size one grid within the tie (seed 1) and one moved (3).
+        for (unsigned seed = 1; seed <= (count > 100 ? 3u : 9u); seed += count > 100 ? 2 : 1) {
+            const unsigned layoutSeed = seed * 7919u + count;
+            const double jitter = seed % 3 == 1 ? 0.004 : 0.0;
+            std::vector<PATH_ELEMENT> fast =
+                seed % 3 == 0 ? movedGrid(count, layoutSeed) : gridLayout(count, 5, jitter, layoutSeed);
             std::vector<PATH_ELEMENT> plain = fast;
             std::int32_t start = -1;
             orderPointsNearest(fast.data(), 0, count, &start);
@@ -131,6 +142,7 @@ TEST_F(HolePath, KeptPathsAnswerAsAFreshSearch) {
     for (int i = 0; i + 1 < 120; i += 7) stacked[i + 1].point[0] = stacked[i].point[0], stacked[i + 1].point[1] = stacked[i].point[1];
     std::vector<CASE> cases = {
         {"grid of equal steps", gridLayout(90, 5, 0, 7), true},
+        {"grid moved off the origin", movedGrid(90, 7), true},
         {"grid within the distance tie", gridLayout(450, 5, 0.004, 11), true},
         {"grid in inches", gridLayout(200, 0.5, 0, 13), false},
         {"tiles of equal steps", tiles, true},

@@ -142,24 +142,24 @@ TEST_F(RecogStagesTest, HolesEnteredFromBelowMoveToTheOppositeViewTurnedEndForEn
     segAt(rings, 0)->rFlatMinTop = 1;
     segAt(rings, 0)->bottomFlat = 1;
     segAt(rings, 0)->rFlatMinBtm = 2;
-    // Stays: a plain blind hole. A hole only just (by less than 0.4T) wider at its far end reads the same
-    // from either end: it follows the three entered from below, after them.
+    // Stays: a plain blind hole, and a hole only just (by less than 0.4T) wider at its far end, which reads
+    // the same from either end, though the opposite view now holds three holes entered from there.
     POINT_LIST* blind = tree.hole(top, 60, 0, {{10, 3, 0, 3}});
     segAt(blind, 0)->bottomFlat = 1;
     POINT_LIST* nearlyStraight = tree.hole(top, 80, 0, {{10, 3, 0, 3 + 0.2 * g_tolerances.tolT}});
     const int widId = widening->id;
 
-    ASSERT_EQ(cylsSetEntry(tree.head, ALLOWED_VIEWS{}), 0);
+    ASSERT_EQ(cylsSetEntry(tree.head), 0);
     ASSERT_EQ(countViews(tree.head), 2);
     VIEW_LIST* bottom = top->next;
     EXPECT_EQ(bottom->viewNumber, 4);
-    EXPECT_EQ(top->pointCount, 1);
+    EXPECT_EQ(top->pointCount, 2);
     EXPECT_EQ(top->firstPoint, blind);
-    ASSERT_EQ(bottom->pointCount, 4);
+    EXPECT_EQ(blind->next, nearlyStraight);
+    ASSERT_EQ(bottom->pointCount, 3);
     EXPECT_EQ(bottom->firstPoint, widening);   // moved in list order, appended one after the other
     EXPECT_EQ(widening->next, shoulderTop);
     EXPECT_EQ(shoulderTop->next, rings);
-    EXPECT_EQ(rings->next, nearlyStraight);
     EXPECT_EQ(widening->id, widId);
     EXPECT_EQ(widening->view, bottom);
     // Seen from below (z = -world z) the wide end is now the mouth.
@@ -177,27 +177,19 @@ TEST_F(RecogStagesTest, HolesEnteredFromBelowMoveToTheOppositeViewTurnedEndForEn
     EXPECT_EQ(bottom->passMark, 0);
 }
 
-// A bore through, which either end enters, is drilled from the side more of its direction's holes are entered
-// from, never from the sense its view was filed in, so that the same part turned gives the same sides.
-TEST_F(RecogStagesTest, AHoleEitherEndEntersGoesWhereMoreHolesOfItsDirectionAreEntered) {
-    ALLOWED_VIEWS onlyTop;
-    onlyTop.restricted = true;
-    onlyTop.tolerance = 0.001;
-    onlyTop.views.emplace_back();
-    ASSERT_EQ(get_view_matrix(1, onlyTop.views.back().matrix), 1);
-    const ALLOWED_VIEWS any;
+// A bore through, which either end enters, stays in the view its direction was filed under, whatever the
+// holes of the opposite view: its side is the views' order (or the drilling side's point, later), not a
+// count of other holes.
+TEST_F(RecogStagesTest, AHoleEitherEndEntersStaysInItsViewWhateverTheOppositeHolds) {
     const struct {
         const char* name;
         int blindFromTop, blindFromBottom;   // holes entered one way, each side
-        const ALLOWED_VIEWS& allowed;
-        int view;                            // where the bore through is drilled from
     } rows[] = {
-        {"more entered from below", 0, 1, any, 4},
-        {"more entered from below by one", 1, 2, any, 4},
-        {"as many each way", 1, 1, any, 1},
-        {"more entered from above", 2, 1, any, 1},
-        {"none entered one way", 0, 0, any, 1},
-        {"more from below, where drilling is not allowed", 0, 1, onlyTop, 1},
+        {"more entered from below", 0, 1},
+        {"more entered from below by one", 1, 2},
+        {"as many each way", 1, 1},
+        {"more entered from above", 2, 1},
+        {"none entered one way", 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -210,9 +202,9 @@ TEST_F(RecogStagesTest, AHoleEitherEndEntersGoesWhereMoreHolesOfItsDirectionAreE
             for (int i = 0; i < row.blindFromBottom; ++i)
                 segAt(tree.hole(bottom, 20 + 20 * i, 30, {{10, 3, 5, 3}}), 0)->bottomFlat = 1;
         }
-        ASSERT_EQ(cylsSetEntry(tree.head, row.allowed), 0);
-        ASSERT_NE(through->view, nullptr);
-        EXPECT_EQ(through->view->viewNumber, row.view);
+        ASSERT_EQ(cylsSetEntry(tree.head), 0);
+        EXPECT_EQ(through->view, top);
+        EXPECT_EQ(top->firstPoint, through);
     }
 }
 
@@ -223,7 +215,7 @@ TEST_F(RecogStagesTest, SetEntrySkipsMarkedViewsAndClearsEveryMark) {
     marked->passMark = 1;
     VIEW_LIST* other = tree.view(5);
     POINT_LIST* q = tree.hole(other, 0, 0, {{10, 2, 0, 5}});
-    ASSERT_EQ(cylsSetEntry(tree.head, ALLOWED_VIEWS{}), 0);
+    ASSERT_EQ(cylsSetEntry(tree.head), 0);
     EXPECT_EQ(p->view, marked);
     EXPECT_EQ(marked->pointCount, 1);
     ASSERT_EQ(countViews(tree.head), 3);   // view 6 made for the hole of view 5
@@ -237,7 +229,7 @@ TEST_F(RecogStagesTest, AHoleMovedIntoAViewLaterInTheListIsNotMovedBack) {
     POINT_LIST* p = tree.hole(top, 0, 0, {{10, 2, 0, 5}});
     VIEW_LIST* bottom = tree.view(4);
     POINT_LIST* q = tree.hole(bottom, 30, 0, {{0, 3, -10, 3}});
-    ASSERT_EQ(cylsSetEntry(tree.head, ALLOWED_VIEWS{}), 0);
+    ASSERT_EQ(cylsSetEntry(tree.head), 0);
     EXPECT_EQ(countViews(tree.head), 2);   // the existing view 4 received it
     EXPECT_EQ(p->view, bottom);
     EXPECT_EQ(q->next, p);

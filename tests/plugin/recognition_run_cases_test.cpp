@@ -1,6 +1,6 @@
 // Execute as the user runs it on builder parts whose holes meet one another: from which side each hole is
 // drilled (the classes), a hole handed to a view of the opposite direction that the run makes, a through
-// hole blocked below made blind, a hole too deep for one drill, a hole no table of the library describes,
+// hole into a bore that stays through over the bore's far wall, a hole too deep for one drill, a hole no table of the library describes,
 // and a Cancel with the debug switch on. What is asserted is what lands in the saved part and what the
 // user is told.
 #include <gtest/gtest.h>
@@ -27,7 +27,6 @@ namespace {
 
 using namespace recog_q;
 
-constexpr double kTipHalfAngle = 59 * std::numbers::pi / 180;   // the settings' 118 degree drill
 constexpr const char* kCrashInto = "1 holes run into another hole.";
 constexpr const char* kNotReachable = "1 holes cannot be reached from their side.";
 
@@ -166,18 +165,15 @@ TEST_F(RunCasesTest, AnInclinedHoleCrashingAtTheTopGetsANewViewOfTheOppositeDire
     EXPECT_EQ(lastDesc(hole).Through, 1);
 }
 
-// A hole drilled from the top into a bore along X: a drill breaking through must stop short of the bore's
-// far wall, with its breakthrough ("ProcessMach" 24: half the diameter) and its tip.
-TEST_F(RunCasesTest, AThroughHoleBlockedBelowIsMadeBlindAboveWhatBlocksIt) {
-    struct Case {
-        double boreD;
-        bool blind;
-    };
-    for (const Case c : {Case{8.5, true}, Case{16, false}}) {
-        SCOPED_TRACE(c.boreD);
+// A hole drilled from the top into a bore along X stays a through hole whatever the bore's far wall under it:
+// never made blind above the wall, which would leave it drilled part way (through_holes_test.cpp holds how far
+// its drill goes, with tools).
+TEST_F(RunCasesTest, AThroughHoleIntoABoreStaysThroughOverTheBoresFarWall) {
+    for (const double boreD : {8.5, 16.0}) {
+        SCOPED_TRACE(boreD);
         // Cut to end inside the bore: the hole opens into it.
         start(PartBuilder::block({60, 40, 30})
-                  .hole(boreAlongX(20, 15, c.boreD))
+                  .hole(boreAlongX(20, 15, boreD))
                   .hole(blindFlat("v", {30, 20, 30}, kDown, 8, 14)));
         execute();
         reopen();
@@ -185,20 +181,16 @@ TEST_F(RunCasesTest, AThroughHoleBlockedBelowIsMadeBlindAboveWhatBlocksIt) {
         ASSERT_NE(hole, nullptr);
         EXPECT_EQ(hole->view->viewNumber, 1);
         const CIL_DESC& d = lastDesc(*hole);
-        const double mouth = 15 + std::sqrt(c.boreD * c.boreD / 4 - 16);   // the wall of d8 meets the bore
+        const double R = boreD / 2, mouth = 15 + std::sqrt(R * R - 16);   // the wall of d8 meets the bore
         // The far wall's highest point under the hole that the opaque check's rays meet, 0.9 of the
         // hole's radius off its axis across the bore.
-        const double farWall = 15 - std::sqrt(c.boreD * c.boreD / 4 - 3.6 * 3.6);
-        const double reach = 0.5 * 8 + 4 / std::tan(kTipHalfAngle);
-        EXPECT_NEAR(hole->crashBottomZ, farWall, 1e-2);
-        EXPECT_EQ(d.Through, !c.blind);
-        EXPECT_NEAR(d.zBottom, c.blind ? farWall + reach : mouth, 1e-2);
+        EXPECT_NEAR(hole->crashBottomZ, 15 - std::sqrt(R * R - 3.6 * 3.6), 1e-2);
+        EXPECT_EQ(d.Through, 1);
+        EXPECT_NEAR(d.zBottom, mouth, 1e-2);
         const std::vector<const OPE_LIST*> drill = drills(*hole);
         ASSERT_EQ(drill.size(), 1u);
-        EXPECT_EQ(drill.front()->through, !c.blind);
-        // Made blind, the drill's point stops at the new bottom; through, the drill leaves at the mouth.
-        const double point = c.blind ? drill.front()->zInf - 4 / std::tan(kTipHalfAngle) : drill.front()->zInf;
-        EXPECT_NEAR(point, d.zBottom, 1e-2);
+        EXPECT_EQ(drill.front()->through, 1);
+        EXPECT_NEAR(drill.front()->zInf, mouth, 1e-2);
     }
 }
 

@@ -3,7 +3,8 @@
 // standing in the hole's way or clear of it, the assembly as built or turned; what the summary tells, what
 // 26_Dropped.txt lists and what the NC listing cuts on the hole's axis. A bore of the other solid (a washer's,
 // a bushing's) is a hole of its own, held as the block's is; a plate's two equal holes, one over a block, are
-// held as one chain.
+// held as one chain. A through hole with a solid right under it is told as not made through
+// (through_holes_test.cpp holds the room under such holes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 
 #include "host/api.h"
 #include "host/builder/part_builder.h"
-#include "host/geom/surface_entities.h"
 #include "host/state.h"
 #include "platform/sys/files.h"
 #include "plugin/base/globals.h"
@@ -38,6 +38,8 @@ struct REACH_CASE {
     double depth = NAN;   // how far below the mouth (z 20) the deepest cycle there reaches; NaN: not held
     std::string settings{};   // of the settings file's "ProcessMach" section, before the run
     std::string cycle{};      // a cycle the listing makes at the hole, "" none held
+    // The through holes told as not made through: the number of the solid right under each.
+    std::vector<int> underSolids = {};
 };
 
 void PrintTo(const REACH_CASE& c, std::ostream* out) { *out << c.name; }
@@ -69,9 +71,8 @@ std::vector<BuiltPart> equalHolesOverABlock(double blockTop, double offset) {
                 .build(),
             PartBuilder::block({20, 20, blockTop}, {kX + offset - 10, kY - 10, 0}).build()};
 }
-// The depth a D6 drill's point reaches in such a plate when its breakthrough (half its diameter) and point
-// stop at a block whose top is `gap` under the plate.
-double stoppedAbove(double gap) { return 10 - (3 + 3 / std::tan(59 * M_PI / 180) - gap); }
+// The depth a D6 drill's point reaches through such a plate, with its breakthrough (half its diameter).
+const double kThroughThePlate = 10 + 3 + 3 / std::tan(59 * M_PI / 180);
 HoleSpec counterbore(double d, double cbD, double cbDepth) {
     return counterbored("c", {kX, kY, 20}, {0, 0, -1}, d, cbD, cbDepth);
 }
@@ -89,11 +90,14 @@ protected:
             if (std::smatch m; std::regex_search(line, m, told)) return std::stoi(m[1].str());
         return 0;
     }
-    // The solids that the holes 26_Dropped.txt tells a tool meeting a solid at meet, in ascending order.
-    std::vector<int> solidsToldInLog() {
+    // The solids that the holes 26_Dropped.txt tells a tool meeting a solid at meet (with `under`, the solids
+    // under the through holes told as not made through), in ascending order.
+    std::vector<int> solidsToldInLog(bool under = false) {
         std::vector<int> solids;
         const std::string log = plat::readFile(g_globals->tmpDir + "/26_Dropped.txt").value_or("");
-        static const std::regex told(R"(X\S+ Y\S+ Z\S+ D\S+ its D\S+ tool would run into solid (\d+) at depth)");
+        static const std::regex meets(R"(X\S+ Y\S+ Z\S+ D\S+ its D\S+ tool would run into solid (\d+) at depth)");
+        static const std::regex notThrough(R"(X\S+ Y\S+ Z\S+ D\S+ not made through: solid (\d+) lies)");
+        const std::regex& told = under ? notThrough : meets;
         for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
             end = log.find('\n', at);
             if (end == std::string::npos) end = log.size();
@@ -116,14 +120,14 @@ protected:
         for (int i = 0; i < 3; ++i) off[i] -= along * axis[i];
         return std::hypot(off[0], off[1], off[2]) < 1e-3;
     }
-    // How far below the mouth the deepest cycle of the listing on the line through kCentre along `axis`
-    // reaches; nullopt when none cuts there.
-    std::optional<double> deepestOn(const Vec3& axis) {
+    // How far below the mouth the deepest cycle of the listing on the line through kCentre (moved `x` along X)
+    // along `axis` reaches; nullopt when none cuts there.
+    std::optional<double> deepestOn(const Vec3& axis, double x = 0) {
         const NC_PROGRAM program = readNcListing(host::ncListing());
         EXPECT_TRUE(program.errors.empty()) << program.errors.front();
         std::optional<double> deepest;
         for (const NC_HOLE& h : program.holes) {
-            Vec3 off{h.world[0] - kCentre[0], h.world[1] - kCentre[1], h.world[2] - kCentre[2]};
+            Vec3 off{h.world[0] - kCentre[0] - x, h.world[1] - kCentre[1], h.world[2] - kCentre[2]};
             const double along = off[0] * axis[0] + off[1] * axis[1] + off[2] * axis[2];
             for (int i = 0; i < 3; ++i) off[i] -= along * axis[i];
             if (std::hypot(off[0], off[1], off[2]) < 1e-3) deepest = std::max(deepest.value_or(-1e9), 10 - along);
@@ -144,6 +148,7 @@ TEST_P(ToolReach, AHoleIsMadeOnlyWhereEveryToolFindsItsWayClear) {
     std::vector<int> expected = c.toldSolids;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(solidsToldInLog(), expected);
+    EXPECT_EQ(solidsToldInLog(true), c.underSolids);
     // No hole of these meets another hole: another solid in a hole's way is told as the solid it is.
     static const std::regex intoHole(R"((\d+) holes run into another hole)");
     EXPECT_EQ(toldInSummary(intoHole), 0);
@@ -184,10 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return std::vector{blockWith(counterbore(8, 20, 4)), ringPart({kX, kY, 17.5}, {0, 0, 1}, 8, 1.5)}; },
                    {2}, false},
         // A washer (OD11 ID7 x 1.5) on the floor (z 14) of a D12 x 6 counterbore: the counterbore's mill meets
-        // the washer; the washer's bore is a hole of its own, whose drill would go on into the block's floor.
+        // the washer; the washer's bore is a hole of its own, not made through, the block's floor right under it.
         REACH_CASE{"WasherOnCounterboreFloor",
                    [] { return std::vector{blockWith(counterbore(6.6, 12, 6)), tubePart({kX, kY, 14}, 11, 7, 1.5)}; },
-                   {2, 1}, false},
+                   {2}, false, NAN, {}, {}, {1}},
         // A bushing (OD16 ID8) filling a D16 through bore: the bore's drill meets the bushing; the bushing's own
         // bore is clear to drill.
         REACH_CASE{"BushingInAThroughBore",
@@ -197,12 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {2}, true},
         // Controls that are machined as before; a washer standing on the top beside the counterbore has its bore
-        // told for the block under it.
+        // told as not made through, the block right under it.
         REACH_CASE{"WasherBesideTheCounterboreOutOfEveryToolsReach",
                    [] {
                        return std::vector{blockWith(counterbore(6.6, 12, 6)), tubePart({kX + 20, kY, 20}, 11, 7, 1.5)};
                    },
-                   {1}, true},
+                   {}, true, NAN, {}, {}, {1}},
         REACH_CASE{"EmptyCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5))}; }, {}, true},
         REACH_CASE{"PinBesideTheHoleOutOfEveryToolsReach",
                    [] { return std::vector{blockWith(counterbore(6, 30, 5)), pin({kX + 22, kY, 20}, 10)}; }, {}, true},
@@ -214,14 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
                                               .build()};
                    },
                    {}, true},
-        // Two equal through holes of a plate, a block 0.5 under one of them: both are made blind, the drill
-        // with its breakthrough stopping at the block, whichever of the two leads their chain.
+        // Two equal through holes of a plate, a block 0.5 under one of them, too little for the drill's point:
+        // that one is told as not made through, the other drilled through whichever of the two leads their
+        // chain.
         REACH_CASE{"EqualHolesOneOverABlock",
-                   [] { return equalHolesOverABlock(9.5, 15); }, {}, true, stoppedAbove(0.5)},
-        // The block touching the plate under one of them: that one's drill would break through into it (told),
-        // the other is drilled through, though the one told leads their chain.
+                   [] { return equalHolesOverABlock(9.5, 15); }, {}, true, kThroughThePlate, {}, {}, {2}},
+        // The block touching the plate under one of them: that one is told, the other is drilled through, though
+        // the one told leads their chain.
         REACH_CASE{"EqualHolesOneOnABlock",
-                   [] { return equalHolesOverABlock(10, -15); }, {2}, true},
+                   [] { return equalHolesOverABlock(10, -15); }, {}, true, kThroughThePlate, {}, {}, {2}},
         // A D6.6 hole's 90 degree countersink D16 milled with the conical mill made for it, its cone widening
         // over the mouth: an O-ring seated in the countersink, and a screw's head D10 x 4 beside it 0.5 or 2
         // beyond the rim, are in the mill's way; a head 5 beyond is clear of it.
@@ -271,12 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Asked whether the holes that cannot be reached are made all the same, the user says Yes: the tools' reach
-// still leaves out the one leading the chain, and the chain's other hole is made (No: the table's row).
+// still leaves out the one leading the chain, not made through, and the chain's other hole is made (No: the
+// table's row).
 using ReachAnswered = ReachSession;
 
 TEST_F(ReachAnswered, AChainLedByAHoleThatCannotBeReachedMakesItsOtherHoleOnYes) {
     playOn(equalHolesOverABlock(10, -15), plat::IDYES);
-    EXPECT_EQ(solidsToldInLog(), std::vector<int>{2});
+    EXPECT_EQ(solidsToldInLog(true), std::vector<int>{2});
+    EXPECT_FALSE(deepestOn({0, 0, 1}, -15).has_value());
     EXPECT_TRUE(deepestOn({0, 0, 1}).has_value());
 }
 

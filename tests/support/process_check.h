@@ -155,6 +155,31 @@ public:
         return walls;
     }
 
+    // Whether the ray from p along d (a unit vector) meets the part's boundary.
+    bool meets(const Vec3& p, const Vec3& d) const { return crossings(p, d) > 0; }
+    // The radius of the walls of revolution about the line p + t d at t, read off the sample of their faces
+    // nearest t; -1 without such walls.
+    double wallRadiusAt(const Vec3& p, const Vec3& d, double t) const {
+        double radius = -1, nearest = std::numeric_limits<double>::max();
+        for (const FACE& f : faces_) {
+            const host::SurfaceKind kind = f.geom.kind();
+            if (kind == host::SurfaceKind::Plane || kind == host::SurfaceKind::Sphere || !revolvesAbout(f.geom, p, d))
+                continue;
+            const host::UvBox uv = f.geom.uvRange();
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; j <= 4; ++j) {
+                    const double u = uv.uMin + i * (uv.uMax - uv.uMin) / 4, v = uv.vMin + j * (uv.vMax - uv.vMin) / 4;
+                    const Vec3 at = add(f.geom.eval(u, v), p, -1);
+                    const double along = dot(at, d), off = std::fabs(along - t);
+                    if (off >= nearest) continue;
+                    const Vec3 radial = add(at, d, -along);
+                    nearest = off;
+                    radius = std::sqrt(dot(radial, radial));
+                }
+        }
+        return radius;
+    }
+
     // The highest and lowest point of the material along a direction.
     double highest(const Vec3& d) const { return extreme(d, 1); }
     double lowest(const Vec3& d) const { return -extreme(d, -1); }
