@@ -4,7 +4,6 @@
 // A drill's breakthrough is where its full diameter ends past the hole's end; its point goes on below that.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -19,32 +18,14 @@
 #include "plugin/tooling/equal_holes.h"
 #include "plugin/tooling/generation_terms.h"
 #include "plugin/tooling/host_operation.h"
+#include "plugin/tooling/reach_question.h"
 
 namespace {
 
 namespace T = generation_terms;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDrillPointAngle = 118;   // degrees, for a drill whose record gives none
 constexpr std::uint32_t kDrill = 3;
 constexpr int kRounds = 4;   // fits of one drill at one hole asked again before the last is taken as it is
-
-struct SOLIDS {
-    reach_solids* solids = reach_solids_make();
-    ~SOLIDS() { reach_solids_free(solids); }
-};
-
-// The part's solids and each view's tool plane origin, looked up once for all the drills asked of.
-struct PART {
-    SOLIDS solids;
-    std::map<const VIEW_LIST*, double> planeZ;
-
-    double zoOf(const OPE_LIST& op, VIEW_LIST& view) {
-        const auto [it, made] = planeZ.try_emplace(&view, 0.0);
-        if (made) it->second = toolPlaneZ(op, view);
-        return it->second;
-    }
-};
 
 // What one drill that breaks through finds under one hole.
 struct UNDER {
@@ -56,47 +37,45 @@ struct UNDER {
     std::int32_t solid = 0;
 };
 
-UNDER under(PART& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIST& hole) {
+UNDER under(CReachPart& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIST& hole) {
     UNDER u;
     VIEW_LIST* view = op.view ? op.view : hole.view;
-    if (!view) return u;
-    const double radius = tool.diameter / 2;
+    tool_profile profile;
+    if (!view || tool_profile_of(&tool, &profile) != 1) return u;
     const bool angled = tool.angle > 0 && tool.angle < 180;
-    u.point = radius / std::tan((angled ? tool.angle : kDrillPointAngle) / 2 * kPi / 180);
+    // The point as the profile gives it (118 degrees where the record gives no angle).
+    u.point = profile.tipRadius == 0 && profile.count > 0 ? profile.pieces[0].height : 0;
     // The host takes a drill with an angle down by its point too, so that its full diameter ends the
     // breakthrough past the end; one without reaches the end with its point only, its full diameter a
     // point's length above.
     const double leastBreakthrough = angled ? 0 : u.point;
     const double breakthrough = T::tipLength(op);
-    if (!(breakthrough > leastBreakthrough) || !(radius > 0)) return u;
+    if (!(breakthrough > leastBreakthrough)) return u;
     const double z = hole.ptView[2];
     const double end = z + operationDepth(op, tool, 0);
-    tool_column c;
-    std::copy(hole.ptUniv, hole.ptUniv + 3, c.axisPt);
-    for (int i = 0; i < 3; ++i) c.axisDir[i] = -view->matrix[2][i];
-    c.radius = radius;
-    c.pointLength = u.point;
-    c.tolerance = 2 * g_tolerances.tolT + 0.01 * radius;
     // The drill's whole column, from where it leaves the clearance plane as the reach asks it: one that starts
     // on a face takes it for the floor it cuts to, so a solid right under the end would be found only where
     // its far side comes in.
-    const double zo = part.zoOf(op, *view), shift = z - T::referenceZ(op);
+    const double zo = part.planeZ(op, *view), shift = z - T::referenceZ(op);
     const double endAt = z - end;
-    c.top = z - std::max({zo + clearancePlane(op, zo), z + g_globals->settings.retractHeight, T::topZ(op) + shift});
+    const double from =
+        std::max({zo + clearancePlane(op, zo), z + g_globals->settings.retractHeight, T::topZ(op) + shift});
+    const double tolerance = g_tolerances.tolT;
     // Whether the drill breaking through by `b` meets material at or under the end: first as the reach asks
     // it, to the bit, which keeps the answer for its own question; a fit with its column lengthened by
     // `margin`. What comes in above the end is in the hole itself (a thing standing in it, or the far wall of
     // a cross hole rising above an end that is not square to the axis): the reach tells it.
     const auto meets = [&](double b, double margin, column_hit& hit) {
-        double tip = end;
-        tip -= b + (angled ? u.point : 0);
-        c.bottom = z - (tip + u.point) + margin;
-        return reach_first_material(part.solids.solids, &c, &hit) == 1 && hit.at >= endAt - c.tolerance;
+        const double tip = end - b - (angled ? u.point : 0) - margin;
+        const tool_column c = holeToolColumn(hole, *view, from, tip, profile);
+        return reach_first_material(part.solids(), &c, &hit) == 1 && hit.at >= endAt - tolerance;
     };
-    // A fit is raised until its tip is clear of the first material found by twice the tolerance, which the
-    // reach takes back but once, and asked again, as what is first found in a shorter column may lie higher
-    // than what a longer one gave first.
-    const double margin = 2 * c.tolerance;
+    // A fit keeps its tip at least twice the tolerance clear of the first material found: its column is asked
+    // lengthened by that, by what the reach takes back at a point's tip (material counts there only more than
+    // the tolerance above the tip and inside the tool: up to twice it) and by the half of it the halving below
+    // may come within. It is asked again, as what is first found in a shorter column may lie higher than what
+    // a longer one gave first.
+    const double margin = 4.5 * tolerance;
     double fitted = breakthrough, blocked = breakthrough;
     bool clear = false;
     for (int round = 0; round <= kRounds; ++round) {
@@ -117,7 +96,7 @@ UNDER under(PART& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIS
     }
     // Material that came in at the column's side leaves the tip room below it: the deepest clear breakthrough
     // between the two, to half the tolerance.
-    while (clear && u.met && blocked - fitted > c.tolerance / 2) {
+    while (clear && u.met && blocked - fitted > tolerance / 2) {
         const double middle = (fitted + blocked) / 2;
         column_hit hit;
         (meets(middle, margin, hit) ? blocked : fitted) = middle;
@@ -131,7 +110,7 @@ UNDER under(PART& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIS
 std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn) {
     std::vector<NOT_THROUGH> notThrough;
     std::unordered_set<const POINT_LIST*> told;
-    std::unique_ptr<PART> part;
+    std::unique_ptr<CReachPart> part;
     for (FULL_TOOLS_SEQ& entry : sequence) {
         if (!entry.tools) continue;
         for (OPE_LIST* op : entry.opes) {
@@ -143,7 +122,7 @@ std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence,
             double fitted = T::tipLength(*op);
             forEachEqualHole(op->point, [&](POINT_LIST& hole) {
                 if ((onlyOn && !hole.selected2) || told.count(&hole)) return;
-                if (!part) part = std::make_unique<PART>();
+                if (!part) part = std::make_unique<CReachPart>();
                 const UNDER u = under(*part, *op, tool, hole);
                 if (!u.met) return;
                 if (u.fits) {

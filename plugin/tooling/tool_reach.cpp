@@ -22,6 +22,7 @@
 #include "plugin/tooling/equal_holes.h"
 #include "plugin/tooling/generation_terms.h"
 #include "plugin/tooling/host_operation.h"
+#include "plugin/tooling/reach_question.h"
 
 namespace {
 
@@ -122,41 +123,15 @@ tool_profile taperedSweep(const tool_profile& p, double last, double taper, doub
     return out;
 }
 
-struct SOLIDS {
-    reach_solids* solids = reach_solids_make();
-    ~SOLIDS() { reach_solids_free(solids); }
-};
-
 // What a tool's columns meet at one hole position: its first hit, if any.
 struct ASKER {
-    SOLIDS part;
-    std::map<const VIEW_LIST*, double> planeZ;   // a view's tool plane origin, looked up once
+    CReachPart part;
 
-    double zoOf(const OPE_LIST& op, VIEW_LIST& view) {
-        const auto [it, made] = planeZ.try_emplace(&view, 0.0);
-        if (made) it->second = toolPlaneZ(op, view);
-        return it->second;
-    }
-
-    // The tool of `profile` coming down the hole at `hole` from Z `from` until its tip is at `tip` (view
-    // heights), of which `taken` up from its tip is not held.
     bool ask(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip, const tool_profile& profile,
              column_hit& hit, double taken = 0) {
         if (!(from > tip)) return false;
-        tool_column c;
-        std::copy(hole.ptUniv, hole.ptUniv + 3, c.axisPt);
-        for (int i = 0; i < 3; ++i) c.axisDir[i] = -view.matrix[2][i];
-        const double z = hole.ptView[2];
-        c.top = z - from;
-        c.bottom = z - tip;
-        c.profile = profile;
-        c.pointTaken = taken;
-        c.tolerance = g_tolerances.tolT;
-        // The hole's own walls are known to the tool only as recognised, each measure to T.
-        c.wallTolerance = 2 * g_tolerances.tolT;
-        const std::vector<db_ptr> walls = chainSolids(hole.firstCyl);
-        std::copy_n(walls.begin(), std::min<std::size_t>(walls.size(), kColumnWallSolids), c.wallSolids);
-        return reach_first_material(part.solids, &c, &hit) == 1;
+        const tool_column c = holeToolColumn(hole, view, from, tip, profile, taken);
+        return reach_first_material(part.solids(), &c, &hit) == 1;
     }
 
     // The first material the operation's tool meets at the hole, from the clearance plane down.
@@ -165,7 +140,7 @@ struct ASKER {
         tool_profile profile;
         if (!view || tool_profile_of(&tool, &profile) != 1) return false;
         const PRM_SETTINGS& s = g_globals->settings;
-        const double zo = zoOf(op, *view);
+        const double zo = part.planeZ(op, *view);
         // The operation's heights are its own hole's; an equal hole takes them from its own point.
         const double shift = hole.ptView[2] - T::referenceZ(op);
         const double top = T::topZ(op) + shift;
@@ -234,6 +209,29 @@ struct ASKER {
 };
 
 }  // namespace
+
+double CReachPart::planeZ(const OPE_LIST& op, VIEW_LIST& view) {
+    const auto [it, made] = planeZ_.try_emplace(&view, 0.0);
+    if (made) it->second = toolPlaneZ(op, view);
+    return it->second;
+}
+
+tool_column holeToolColumn(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip,
+                           const tool_profile& profile, double taken) {
+    tool_column c;
+    std::copy(hole.ptUniv, hole.ptUniv + 3, c.axisPt);
+    for (int i = 0; i < 3; ++i) c.axisDir[i] = -view.matrix[2][i];
+    const double z = hole.ptView[2];
+    c.top = z - from;
+    c.bottom = z - tip;
+    c.profile = profile;
+    c.pointTaken = taken;
+    c.tolerance = g_tolerances.tolT;
+    c.wallTolerance = 2 * g_tolerances.tolT;
+    const std::vector<db_ptr> walls = chainSolids(hole.firstCyl);
+    std::copy_n(walls.begin(), std::min<std::size_t>(walls.size(), kColumnWallSolids), c.wallSolids);
+    return c;
+}
 
 std::vector<BLOCKED_HOLE> holesToolsRunInto(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn) {
     std::vector<BLOCKED_HOLE> blocked;

@@ -1,0 +1,34 @@
+// The question the tools' reach asks the host at a hole (tool_reach.cpp), which the fit of a drill's
+// breakthrough to the room under a through hole asks again (breakthrough_room.cpp). Heights are Z values in
+// the hole's view, as the host operation takes them; the host's column runs down the hole's axis from its
+// point, t = the point's Z minus a height.
+#pragma once
+#include <map>
+
+#include "host/api_reach.h"
+#include "plugin/model/ope_list.h"
+#include "plugin/model/tree.h"
+
+// The part's solids as the host holds them for one run of questions, and each view's tool plane origin.
+class CReachPart {
+public:
+    CReachPart() = default;
+    ~CReachPart() { reach_solids_free(solids_); }
+    CReachPart(const CReachPart&) = delete;
+    CReachPart& operator=(const CReachPart&) = delete;
+
+    reach_solids* solids() const { return solids_; }
+    // The Z of the view's tool plane origin, looked up once a view.
+    double planeZ(const OPE_LIST& op, VIEW_LIST& view);
+
+private:
+    reach_solids* solids_ = reach_solids_make();
+    std::map<const VIEW_LIST*, double> planeZ_;
+};
+
+// A tool of `profile` coming down the axis of `hole` from `from` until its tip is at `tip`, of which `taken`
+// up from its tip cuts what the process is there for and is not held. Material counts past the base tolerance
+// T; that of the solids the hole's own walls come from past 2T, as the tool is made to the hole's measures as
+// they were recognised, each to T, and cuts those walls.
+tool_column holeToolColumn(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip,
+                           const tool_profile& profile, double taken = 0);
