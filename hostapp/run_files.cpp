@@ -172,7 +172,9 @@ std::string partFileOpened(const std::string& path) {
     return parts.drive + parts.dir + parts.name + kPartSuffix;
 }
 
-NamedFile RunFiles::savedOption() const { return {"--save", "the file that --save writes", options_.save, NamedFile::PartSaved}; }
+NamedFile RunFiles::savedOption() const {
+    return {"--save", "the file that --save writes", options_.save, NamedFile::PartSaved};
+}
 
 std::vector<NamedFile> RunFiles::files() const {
     std::string partPath = geo_filename;
