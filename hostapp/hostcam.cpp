@@ -156,15 +156,7 @@ plat::PictureGuard pictureGuard(std::vector<NamedFile> files) {
     };
 }
 
-// An output: a FIFO or a device takes the bytes where it is (the reader at its other end, the device), any
-// other file is replaced whole.
-bool writeOutput(const std::string& path, const std::string& bytes) {
-    const std::string native = plat::toNativePath(path);
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0 || (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)))
-        return plat::writeFile(path, bytes);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+bool writeAllTo(int fd, const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -172,7 +164,25 @@ bool writeOutput(const std::string& path, const std::string& bytes) {
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && written == bytes.size();
+    return written == bytes.size();
+}
+
+// An output: the run's standard output or error (/dev/stdout, a redirection) takes the bytes after what the
+// run wrote there (`out` written out first), a FIFO or a device where it is (the reader at its other end, the
+// device); any other file is replaced whole where its links lead, the links left as they are (a file written
+// beside a link and renamed over it would put it in the link's folder, /dev for /dev/stdout).
+bool writeOutput(const std::string& path, const std::string& bytes, std::ostream& out) {
+    const FileIdentity id = identityOf(path);
+    if (const int stream = standardStreamOf(id)) return out.flush() && writeAllTo(stream, bytes);
+    if (!id.exists || (!S_ISFIFO(id.st.st_mode) && !S_ISCHR(id.st.st_mode))) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::weakly_canonical(plat::toNativePath(path), ec);
+        return plat::writeFile(ec || target.empty() ? path : target.string(), bytes);
+    }
+    const int fd = ::open(plat::toNativePath(path).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = writeAllTo(fd, bytes);
+    return ::close(fd) == 0 && written;
 }
 
 void printCounts(std::ostream& out, const std::string& path) { out << entityCountsText(path) << '\n'; }
@@ -200,7 +210,7 @@ public:
         std::snprintf(line, sizeof line, "%.6f %.6f %.1f ", cpu, wall, peak_);
         text_ += line + what + '\n';
     }
-    bool write(const std::string& path) const { return !on_ || writeOutput(path, text_); }
+    bool write(const std::string& path, std::ostream& out) const { return !on_ || writeOutput(path, text_, out); }
 
 private:
     static double peakMiB() {
@@ -321,14 +331,14 @@ int hostcamMain(const std::vector<std::string>& args, std::ostream& out, std::os
             err << "hostcam: " << opts->nc << ": the NC listing is not written: " << refused << '\n';
             return 2;
         }
-        if (!writeOutput(opts->nc, listing)) {
+        if (!writeOutput(opts->nc, listing, out)) {
             err << "hostcam: " << opts->nc << ": the NC listing cannot be written\n";
             return 2;
         }
         out << opts->nc << ": NC listing of " << TpMainOpMgr().GetMainOpList().GetSize() << " operations\n";
         costs.mark("nc");
     }
-    if (!costs.write(opts->costs)) {
+    if (!costs.write(opts->costs, out)) {
         err << "hostcam: " << opts->costs << ": the costs cannot be written\n";
         return 2;
     }

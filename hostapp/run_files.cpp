@@ -1,6 +1,8 @@
 // The files of a hostcam run and the one check of where each written file may go.
 #include "hostapp/run_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +32,15 @@ FileIdentity identityOf(const std::string& path) {
     std::error_code ec;
     id.missing = std::filesystem::weakly_canonical(std::filesystem::absolute(native, ec), ec).string();
     return id;
+}
+
+int standardStreamOf(const FileIdentity& id) {
+    if (!id.exists) return 0;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_dev == id.st.st_dev && st.st_ino == id.st.st_ino) return fd;
+    }
+    return 0;
 }
 
 namespace {
@@ -83,8 +94,9 @@ std::string missingFolder(const std::string& path) {
 // plug-in's tables and settings by a file written into its folder, and a file the run reads from there by
 // the plug-in (its tables, settings and work files); an output that is or names a folder, or lies in a
 // folder that is not there, cannot be written at all. A part file saved where a part file was opened from is
-// the part saved. The listing and the costs go into a FIFO or a device in place, and a pipe, a terminal or
-// /dev/null may take several outputs; any other special file, and a part saved into one, is refused.
+// the part saved. The listing and the costs go into a FIFO, a device or the run's standard output or error in
+// place, and each of those may take several outputs; any other special file, and a part or report written
+// into one or into a standard stream, is refused.
 // Pictures are named as windows show, so a file in the pictures folder under a name a picture may take is
 // refused too; what only the run can tell is checked as each picture is written (pictureGuard).
 std::string conflictOf(const std::vector<NamedFile>& files, std::size_t i, const fs::path& pictureDir) {
@@ -104,6 +116,9 @@ std::string conflictOf(const std::vector<NamedFile>& files, std::size_t i, const
     }
     const FileIdentity id = identityOf(out.path);
     const bool device = id.exists && S_ISCHR(id.st.st_mode);
+    const bool stream = standardStreamOf(id) != 0;
+    if (stream && out.kind != NamedFile::Output)
+        return out.path + ": " + out.name + " names the run's own standard output or error, which takes no file";
     if (out.kind == NamedFile::Output || out.kind == NamedFile::PartSaved) {
         if (isSpecial(id) && (out.partFile() || !(device || S_ISFIFO(id.st.st_mode))))
             return out.path + ": " + out.name + " cannot write into this special file";
@@ -119,7 +134,7 @@ std::string conflictOf(const std::vector<NamedFile>& files, std::size_t i, const
             identityOf(in.path) == id)
             return out.path + ": " + out.name + " names " + in.role + "; it would be replaced";
     }
-    if (id.exists && S_ISFIFO(id.st.st_mode)) return {};
+    if (stream || (id.exists && S_ISFIFO(id.st.st_mode))) return {};
     for (std::size_t j = 0; j < files.size(); ++j)
         if (j != i && files[j].written() && !(out.kind == NamedFile::Report && files[j].kind == NamedFile::Report) &&
             identityOf(files[j].path) == id)

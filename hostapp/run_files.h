@@ -30,6 +30,9 @@ struct FileIdentity {
     }
 };
 FileIdentity identityOf(const std::string& path);
+// The standard stream of this process (1 output, 2 error) that is the file `id` names, 0 for neither: where
+// /dev/stdout or a path to what the output is redirected to leads.
+int standardStreamOf(const FileIdentity& id);
 
 // A file that the run reads or writes, named for the user by its option or by what it holds: `name` as the
 // subject of a message, `role` as its object.

@@ -2,6 +2,7 @@
 // lacks an export, and a run with the built module under the host set-up the options ask for.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -554,8 +555,8 @@ TEST_F(Hostcam, ASessionsOpenReplacesNoFileOfTheRun) {
 }
 
 // A FIFO given for the listing and the costs is written where it is, for the reader at its other end, and
-// stays a FIFO, one FIFO taking both as a pipe does; a special file that cannot take a part is refused before
-// the run.
+// stays a FIFO, one FIFO taking both as a pipe does, and so does the run's standard output; a special file or
+// a standard stream cannot take a part, refused before the run.
 TEST_F(Hostcam, AFifoTakesItsOutputInPlace) {
     const std::string step = std::string(FX_SOURCE_DIR) + "/data/examples/boss_part.step";
     const std::string costs = (dir / "costs.fifo").string(), nc = (dir / "nc.fifo").string();
@@ -603,6 +604,32 @@ TEST_F(Hostcam, AFifoTakesItsOutputInPlace) {
     EXPECT_EQ(run({"--plugin", kModule, "--open", step, "--save", costs}), 2);
     EXPECT_NE(err.str().find(costs + ": --save cannot write into this special file"), std::string::npos) << err.str();
     EXPECT_TRUE(fs::is_fifo(costs));
+
+    // The run's standard output redirected to a file, as `hostcam --nc /dev/stdout --costs /dev/stdout > f` has
+    // it (through a link of the test's own to the descriptor, as /dev/stdout is one): both go into the file in
+    // place, the link left as it is, and a part is not saved there.
+    const std::string redirected = (dir / "stdout.txt").string(), link = (dir / "stdout.link").string();
+    fs::create_symlink("/proc/self/fd/1", link);
+    std::fflush(stdout);
+    const int kept = ::dup(STDOUT_FILENO);
+    const int file = ::open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+    const int intoStdout = run({"--plugin", kModule, "--open", step, "--nc", link, "--costs", link});
+    err.str("");
+    const int partIntoStdout = run({"--plugin", kModule, "--open", step, "--save", link});
+    ::dup2(kept, STDOUT_FILENO);
+    ::close(kept);
+    EXPECT_EQ(intoStdout, 0) << err.str();
+    EXPECT_EQ(partIntoStdout, 2);
+    EXPECT_NE(err.str().find(link + ": --save names the run's own standard output or error"), std::string::npos)
+        << err.str();
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::string written = plat::readFile(redirected).value_or("");
+    EXPECT_EQ(written.find(ncRead), 0u) << written;
+    EXPECT_NE(written.find(" nc\n", ncRead.size()), std::string::npos) << written;
 }
 
 // The shipped features manager session: from the main menu's button through the popup to the reaming
