@@ -251,13 +251,18 @@ bool faceExtent(const COLUMN& c, const FaceGeom& face, const gp_Dir& dir, double
 
 // Whether a shape keeps clear of the column by its extents (`extent(dir, lo, hi)`, false where unknown):
 // beyond its span along the axis, or, seen along the axis, wholly beyond one of eight lines about the axis
-// at the column's reach.
+// at the column's reach over that span.
 template <class EXTENT>
 bool clearByExtents(const COLUMN& c, EXTENT&& extent) {
     double lo = 0, hi = 0;
-    if (extent(c.d, lo, hi) && (hi <= c.top || lo >= c.stop)) return true;
+    double reach = c.r - c.tol;
+    if (extent(c.d, lo, hi)) {
+        if (hi <= c.top || lo >= c.stop) return true;
+        // The column only narrows going down: over the shape's span no wider than where the span begins. A
+        // neighbouring hole's wall beside a conical mill's cone is clear of it by this alone.
+        reach = c.reach(std::max(lo, c.top));
+    }
     const gp_Dir x = gp_Ax2(c.O, c.d).XDirection(), y = gp_Ax2(c.O, c.d).YDirection();
-    const double reach = c.r - c.tol;
     for (int k = 0; k < 8; ++k) {
         const double a = k * M_PI / 8;
         const gp_Dir across(gp_Vec(x) * std::cos(a) + gp_Vec(y) * std::sin(a));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/geom/step_io.h"
+#include "host/geom/tool_reach.h"
 #include "host/state.h"
 #include "plugin/cycle/records.h"
 #include "plugin/engine/process_tree.h"
@@ -55,7 +56,10 @@ double deepestPoint(const OPE_LIST& o) {
 
 // Every hole has a process and is machined at its place, down its own axis, and the deepest the listing goes
 // there is where its deepest operation ends; the listing holds no hole that is not one of the part's. The
-// holes the summary tells cannot be reached, which the user leaves out, are not cut from their side.
+// holes the summary tells cannot be reached, which the user leaves out, are not cut from their side. The
+// tools' reach clears these parts of one solid by its closed forms alone, never by the kernel's distance,
+// milliseconds a face: a neighbouring hole's wall under a cone's wide top sent every spot drill and conical
+// mill of a plate there.
 TEST_P(ExampleListing, EveryHoleIsMachinedAtItsPlaceToItsDepth) {
     // A fresh install with the shipped tool library: every operation finds or gets its tool and is on.
     const std::string hostDir = copyShippedHostFolder(dir.path());
@@ -63,7 +67,9 @@ TEST_P(ExampleListing, EveryHoleIsMachinedAtItsPlaceToItsDepth) {
     host::setHostDir(hostDir + "/");
     ASSERT_EQ(host::openStepAsPart(GetParam()), "");
     load();
+    const std::size_t kernelAsks = host::reachKernelAsks();
     playShippedSession();
+    EXPECT_EQ(host::reachKernelAsks(), kernelAsks);
 
     const NC_PROGRAM program = readNcListing(host::ncListing());
     EXPECT_TRUE(program.errors.empty()) << program.errors.front();
