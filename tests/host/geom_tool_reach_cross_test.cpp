@@ -240,7 +240,7 @@ TEST(ToolReachCross, EveryAnswerIsTheKernels) {
 #ifdef FX_SANITIZED
     constexpr int kCases = 200;
 #else
-    constexpr int kCases = 800;
+    constexpr int kCases = 2000;
 #endif
     DRAW draw;
     int met = 0;
