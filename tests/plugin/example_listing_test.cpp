@@ -58,8 +58,7 @@ double deepestPoint(const OPE_LIST& o) {
 // there is where its deepest operation ends; the listing holds no hole that is not one of the part's. The
 // holes the summary tells cannot be reached, which the user leaves out, are not cut from their side. The
 // tools' reach clears these parts of one solid by its closed forms alone, never by the kernel's distance,
-// milliseconds a face: a neighbouring hole's wall under a cone's wide top sent every spot drill and conical
-// mill of a plate there.
+// milliseconds a face: a neighbouring hole's wall under a conical mill's wide top sent it there.
 TEST_P(ExampleListing, EveryHoleIsMachinedAtItsPlaceToItsDepth) {
     // A fresh install with the shipped tool library: every operation finds or gets its tool and is on.
     const std::string hostDir = copyShippedHostFolder(dir.path());
