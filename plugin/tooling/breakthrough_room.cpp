@@ -44,7 +44,7 @@ UNDER under(CReachPart& part, const OPE_LIST& op, const tp_tool& tool, const POI
     if (!view || tool_profile_of(&tool, &profile) != 1) return u;
     const bool angled = tool.angle > 0 && tool.angle < 180;
     // The point as the profile gives it (118 degrees where the record gives no angle).
-    u.point = profile.tipRadius == 0 && profile.count > 0 ? profile.pieces[0].height : 0;
+    u.point = pointHeight(profile);
     // The host takes a drill with an angle down by its point too, so that its full diameter ends the
     // breakthrough past the end; one without reaches the end with its point only, its full diameter a
     // point's length above.
@@ -56,10 +56,7 @@ UNDER under(CReachPart& part, const OPE_LIST& op, const tp_tool& tool, const POI
     // The drill's whole column, from where it leaves the clearance plane as the reach asks it: one that starts
     // on a face takes it for the floor it cuts to, so a solid right under the end would be found only where
     // its far side comes in.
-    const double zo = part.planeZ(op, *view), shift = z - T::referenceZ(op);
-    const double endAt = z - end;
-    const double from =
-        std::max({zo + clearancePlane(op, zo), z + g_globals->settings.retractHeight, T::topZ(op) + shift});
+    const double endAt = z - end, from = part.toolFrom(op, *view, hole);
     const double tolerance = g_tolerances.tolT;
     // Whether the drill breaking through by `b` meets material at or under the end: first as the reach asks
     // it, to the bit, which keeps the answer for its own question; a fit with its column lengthened by
@@ -112,25 +109,22 @@ std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence,
     std::unordered_set<const POINT_LIST*> told;
     std::unique_ptr<CReachPart> part;
     for (FULL_TOOLS_SEQ& entry : sequence) {
-        if (!entry.tools) continue;
         for (OPE_LIST* op : entry.opes) {
-            if (!op || !op->active || !op->point || op->toolType != kDrill || !T::tipCompensated(*op) ||
-                op->toolIndex < 0 || static_cast<std::size_t>(op->toolIndex) >= entry.tools->size())
-                continue;
-            const tp_tool& tool = (*entry.tools)[static_cast<std::size_t>(op->toolIndex)];
+            const tp_tool* tool = activeTool(entry, op);
+            if (!tool || op->toolType != kDrill || !T::tipCompensated(*op)) continue;
             // The chain's holes share the drill: it breaks through by the least that any of them has room for.
             double fitted = T::tipLength(*op);
             forEachEqualHole(op->point, [&](POINT_LIST& hole) {
                 if ((onlyOn && !hole.selected2) || told.count(&hole)) return;
                 if (!part) part = std::make_unique<CReachPart>();
-                const UNDER u = under(*part, *op, tool, hole);
+                const UNDER u = under(*part, *op, *tool, hole);
                 if (!u.met) return;
                 if (u.fits) {
                     fitted = std::min(fitted, u.fitted);
                     return;
                 }
                 told.insert(&hole);
-                notThrough.push_back({&hole, tool.diameter, u.solid, u.room, u.point});
+                notThrough.push_back({&hole, tool->diameter, u.solid, u.room, u.point});
             });
             op->brkthr = fitted;
         }

@@ -7,6 +7,7 @@
 
 #include "host/api_reach.h"
 #include "plugin/model/ope_list.h"
+#include "plugin/model/tool_records.h"
 #include "plugin/model/tree.h"
 
 // The part's solids as the host holds them for one run of questions, and each view's tool plane origin.
@@ -18,8 +19,9 @@ public:
     CReachPart& operator=(const CReachPart&) = delete;
 
     reach_solids* solids() const { return solids_; }
-    // The Z of the view's tool plane origin, looked up once a view.
-    double planeZ(const OPE_LIST& op, VIEW_LIST& view);
+    // Where the operation's tool at `hole` of `view` comes down from: the highest of the clearance plane over
+    // the view's tool plane (looked up once a view), the retract height over the hole, and the operation's top.
+    double toolFrom(const OPE_LIST& op, VIEW_LIST& view, const POINT_LIST& hole);
 
 private:
     reach_solids* solids_ = reach_solids_make();
@@ -30,5 +32,11 @@ private:
 // up from its tip cuts what the process is there for and is not held. Material counts past the base tolerance
 // T; that of the solids the hole's own walls come from past 2T, as the tool is made to the hole's measures as
 // they were recognised, each to T, and cuts those walls.
+// The height up the profile where its point ends (0 without one).
+double pointHeight(const tool_profile& p);
+
+// The tool of an operation of `entry` that is on and at a hole; null for any other.
+const tp_tool* activeTool(const FULL_TOOLS_SEQ& entry, const OPE_LIST* op);
+
 tool_column holeToolColumn(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip,
                            const tool_profile& profile, double taken = 0);

@@ -43,9 +43,6 @@ double minorDiameter(const OPE_LIST& op, double major) {
     return op.pitch > 0 && minor > 0 ? minor : kMinorShare * major;
 }
 
-// The height up the profile where its point ends (0 without one).
-double pointHeight(const tool_profile& p) { return p.tipRadius == 0 && p.count > 0 ? p.pieces[0].height : 0; }
-
 // The profile moved out from the axis by `by`: what a tool circling a hole's axis at that distance sweeps
 // about it, its middle held as well (the tool comes down the axis first).
 tool_profile movedOut(tool_profile p, double by) {
@@ -139,12 +136,9 @@ struct ASKER {
         VIEW_LIST* view = op.view ? op.view : hole.view;
         tool_profile profile;
         if (!view || tool_profile_of(&tool, &profile) != 1) return false;
-        const PRM_SETTINGS& s = g_globals->settings;
-        const double zo = part.planeZ(op, *view);
         // The operation's heights are its own hole's; an equal hole takes them from its own point.
-        const double shift = hole.ptView[2] - T::referenceZ(op);
-        const double top = T::topZ(op) + shift;
-        const double from = std::max({zo + clearancePlane(op, zo), hole.ptView[2] + s.retractHeight, top});
+        const double top = T::topZ(op) + hole.ptView[2] - T::referenceZ(op);
+        const double from = part.toolFrom(op, *view, hole);
         double tip = hole.ptView[2] + operationDepth(op, tool, 0);
         // A spot or centre drill's cone below the mouth cuts the chamfer the process means.
         if (isSpot(op.toolType)) return ask(hole, *view, from, tip, profile, hit, std::max(0.0, top - tip));
@@ -210,11 +204,22 @@ struct ASKER {
 
 }  // namespace
 
-double CReachPart::planeZ(const OPE_LIST& op, VIEW_LIST& view) {
+double CReachPart::toolFrom(const OPE_LIST& op, VIEW_LIST& view, const POINT_LIST& hole) {
     const auto [it, made] = planeZ_.try_emplace(&view, 0.0);
     if (made) it->second = toolPlaneZ(op, view);
-    return it->second;
+    const double zo = it->second, z = hole.ptView[2];
+    return std::max({zo + clearancePlane(op, zo), z + g_globals->settings.retractHeight,
+                     T::topZ(op) + z - T::referenceZ(op)});
 }
+
+const tp_tool* activeTool(const FULL_TOOLS_SEQ& entry, const OPE_LIST* op) {
+    if (!entry.tools || !op || !op->active || !op->point || op->toolIndex < 0 ||
+        static_cast<std::size_t>(op->toolIndex) >= entry.tools->size())
+        return nullptr;
+    return &(*entry.tools)[static_cast<std::size_t>(op->toolIndex)];
+}
+
+double pointHeight(const tool_profile& p) { return p.tipRadius == 0 && p.count > 0 ? p.pieces[0].height : 0; }
 
 tool_column holeToolColumn(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip,
                            const tool_profile& profile, double taken) {
@@ -238,19 +243,16 @@ std::vector<BLOCKED_HOLE> holesToolsRunInto(std::vector<FULL_TOOLS_SEQ>& sequenc
     std::unique_ptr<ASKER> asker;
     std::unordered_set<const POINT_LIST*> told;
     for (FULL_TOOLS_SEQ& entry : sequence) {
-        if (!entry.tools) continue;
         for (OPE_LIST* op : entry.opes) {
-            if (!op || !op->active || !op->point || op->toolIndex < 0 ||
-                static_cast<std::size_t>(op->toolIndex) >= entry.tools->size())
-                continue;
-            const tp_tool& tool = (*entry.tools)[static_cast<std::size_t>(op->toolIndex)];
+            const tp_tool* tool = activeTool(entry, op);
+            if (!tool) continue;
             forEachEqualHole(op->point, [&](POINT_LIST& hole) {
                 if ((onlyOn && !hole.selected2) || told.count(&hole)) return;
                 if (!asker) asker = std::make_unique<ASKER>();
                 column_hit hit;
-                if (!asker->meets(*op, tool, hole, hit)) return;
+                if (!asker->meets(*op, *tool, hole, hit)) return;
                 told.insert(&hole);
-                blocked.push_back({&hole, tool.diameter, hit.solid, hit.at});
+                blocked.push_back({&hole, tool->diameter, hit.solid, hit.at});
             });
         }
     }

@@ -15,6 +15,7 @@
 #include "host/state.h"
 #include "platform/ui/driver.h"
 #include "support/case_names.h"
+#include "support/tool_shapes.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ BuiltPart offsetCube(const Vec3& at) { return offsetPlanesPart(PartBuilder::bloc
 
 // The shape a tool's record gives.
 tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0) {
-    tp_tool tool;
-    tool.type = type;
-    tool.diameter = diameter;
-    tool.angle = angle;
-    tool.fluteLength = flute;
-    tool.cornerRadius = corner;
+    const tp_tool tool = shapedTool(type, diameter, angle, flute, corner);
     tool_profile profile;
     EXPECT_EQ(tool_profile_of(&tool, &profile), 1);
     return profile;

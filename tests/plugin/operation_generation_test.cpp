@@ -29,6 +29,7 @@
 #include "plugin/tooling/host_operation.h"
 #include "support/frame_hold.h"
 #include "support/plugin_fixture.h"
+#include "support/tool_shapes.h"
 
 namespace {
 
@@ -558,17 +559,6 @@ struct SHAPE_CASE {
     double pitch = 0;
     std::uint8_t through = 0;
 };
-
-tp_tool shapedTool(int type, double diameter, double angle = 0, double flute = 0, double corner = 0, double tip = 0) {
-    tp_tool t;
-    t.type = static_cast<std::int16_t>(type);
-    t.diameter = t.secondDiameter = diameter;
-    t.angle = angle;
-    t.fluteLength = flute;
-    t.cornerRadius = corner;
-    t.shapeValue = tip;
-    return t;
-}
 
 constexpr host::Vec3 kHoleCentre{30, 30, 10};
 hb::BuiltPart blockWith(hb::HoleSpec hole) { return hb::PartBuilder::block({60, 60, 20}).hole(std::move(hole)).build(); }

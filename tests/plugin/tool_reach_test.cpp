@@ -229,8 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         REACH_CASE{"EqualHolesOneOnABlock",
                    [] { return equalHolesOverABlock(10, -15); }, {}, true, kThroughThePlate, {}, {}, {2}},
         // A D6.6 hole's 90 degree countersink D16 milled with the conical mill made for it, its cone widening
-        // over the mouth: an O-ring seated in the countersink, and a screw's head D10 x 4 beside it 0.5 or 2
-        // beyond the rim, are in the mill's way; a head 5 beyond is clear of it.
+        // over the mouth: an O-ring seated in the countersink, and a screw's head D10 x 4 beside it 0.5 beyond
+        // the rim, are in the mill's way; a head 5 beyond is clear of it (the host's rows hold the distances
+        // between).
         REACH_CASE{"ORingInTheCountersink",
                    [] {
                        return std::vector{blockWith(countersinkD16()),
@@ -239,15 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {2}, false},
         REACH_CASE{"HeadHalfAMillimetreBeyondTheCountersink",
                    [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 0.5)}; }, {2}, false},
-        REACH_CASE{"HeadTwoBeyondTheCountersink", [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 2)}; },
-                   {2}, false},
         REACH_CASE{"HeadFiveBeyondTheCountersink", [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 5)}; },
                    {}, true},
-        // A D30 x 5 counterbore over a D6 through hole, a head over its rim by 0.1 or 0.15: the made D30 end mill
+        // A D30 x 5 counterbore over a D6 through hole, a head over its rim by 0.1: the made D30 end mill
         // would come down through the head's edge, whatever its size; a head 0.05 off the rim is clear.
         REACH_CASE{"HeadATenthOverTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, -0.1)}; },
-                   {2}, false},
-        REACH_CASE{"HeadOverTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, -0.15)}; },
                    {2}, false},
         REACH_CASE{"HeadOffTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, 0.05)}; },
                    {}, true},
