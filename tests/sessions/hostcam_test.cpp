@@ -612,12 +612,17 @@ TEST_F(Hostcam, AFifoTakesItsOutputInPlace) {
     fs::create_symlink("/proc/self/fd/1", link);
     std::fflush(stdout);
     const int kept = ::dup(STDOUT_FILENO);
-    const int file = ::open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int file = ::open(redirected.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     ASSERT_GE(kept, 0);
     ASSERT_GE(file, 0);
     ::dup2(file, STDOUT_FILENO);
     ::close(file);
-    const int intoStdout = run({"--plugin", kModule, "--open", step, "--nc", link, "--costs", link});
+    // hostcam's own lines go to its standard output through a buffer, as std::cout's do (the buffer and the
+    // descriptor both append, so that each write lands after the one before, as through one descriptor).
+    std::ofstream buffered(redirected, std::ios::app);
+    const int intoStdout =
+        host::hostcamMain({"--plugin", kModule, "--open", step, "--nc", link, "--costs", link}, buffered, err);
+    buffered.close();
     err.str("");
     const int partIntoStdout = run({"--plugin", kModule, "--open", step, "--save", link});
     ::dup2(kept, STDOUT_FILENO);
@@ -627,9 +632,16 @@ TEST_F(Hostcam, AFifoTakesItsOutputInPlace) {
     EXPECT_NE(err.str().find(link + ": --save names the run's own standard output or error"), std::string::npos)
         << err.str();
     EXPECT_TRUE(fs::is_symlink(link));
+    // In the order the run wrote them: the part's counts and the transcript, the listing, the line that
+    // tells it, the costs.
     const std::string written = plat::readFile(redirected).value_or("");
-    EXPECT_EQ(written.find(ncRead), 0u) << written;
-    EXPECT_NE(written.find(" nc\n", ncRead.size()), std::string::npos) << written;
+    EXPECT_EQ(written.rfind(step + ": points 0,", 0), 0u) << written;
+    const std::size_t listed = written.find(ncRead);
+    ASSERT_NE(listed, std::string::npos) << written;
+    EXPECT_NE(written.rfind("hostcam.return m_main 0\n", listed), std::string::npos) << written;
+    const std::size_t told = listed + ncRead.size();
+    EXPECT_EQ(written.find(link + ": NC listing of ", told), told) << written;
+    EXPECT_NE(written.find(" nc\n", told), std::string::npos) << written;
 }
 
 // The shipped features manager session: from the main menu's button through the popup to the reaming
