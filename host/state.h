@@ -94,7 +94,8 @@ void renumberIds(std::uint32_t first = 1);
 
 // ---- part files ----
 // One SQLite database per part. Saving writes a temporary file beside the target in one transaction and
-// renames it over the target, so a failed save leaves the old file as it was. Opening reads the whole
+// renames it over the target, so a failed save leaves the old file as it was; a target named through
+// symbolic links is the file they lead to, and they stay links. Opening reads the whole
 // file first and replaces the open part only when all of it was read; on success the part file name
 // (geo_filename) follows. Files carry their format version; newer versions are refused.
 constexpr int kPartFormatVersion = 4;           // 2: geometry sealed with a checksum; 3: blobs packed,

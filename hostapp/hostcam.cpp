@@ -146,7 +146,7 @@ std::string partFileOfRun(const HostcamOptions& o) {
 // A picture is not written over a file that the run reads or writes, however the path reaches it (a file
 // that appeared in the pictures folder during the run, a link there).
 plat::PictureGuard pictureGuard(std::vector<NamedFile> files) {
-    std::erase_if(files, [](const NamedFile& f) { return f.kind == NamedFile::Pictures || f.kind == NamedFile::PluginFolder; });
+    std::erase_if(files, [](const NamedFile& f) { return f.kind == NamedFile::Pictures || f.folder(); });
     return [files = std::move(files)](const std::string& path) {
         const FileIdentity id = identityOf(path);
         for (const NamedFile& f : files)
@@ -169,15 +169,15 @@ bool writeAllTo(int fd, const std::string& bytes) {
 
 // An output: the run's standard output or error (/dev/stdout, a redirection) takes the bytes after what the
 // run wrote there (`out` written out first), a FIFO or a device where it is (the reader at its other end, the
-// device); any other file is replaced whole where its links lead, the links left as they are (a file written
-// beside a link and renamed over it would put it in the link's folder, /dev for /dev/stdout).
+// device); any other file is replaced whole where it lands, where the check before the run looked, the links
+// left as they are (a file written beside a link and renamed over it would replace the link and leave the
+// file it leads to as it was).
 bool writeOutput(const std::string& path, const std::string& bytes, std::ostream& out) {
     const FileIdentity id = identityOf(path);
     if (const int stream = standardStreamOf(id)) return out.flush() && writeAllTo(stream, bytes);
     if (!id.exists || (!S_ISFIFO(id.st.st_mode) && !S_ISCHR(id.st.st_mode))) {
-        std::error_code ec;
-        const std::filesystem::path target = std::filesystem::weakly_canonical(plat::toNativePath(path), ec);
-        return plat::writeFile(ec || target.empty() ? path : target.string(), bytes);
+        const std::optional<std::string> at = plat::landingPath(path);
+        return at && plat::writeFile(*at, bytes);
     }
     const int fd = ::open(plat::toNativePath(path).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -1,7 +1,7 @@
 // The files a hostcam run reads and writes, and the one check of whether a file may be written where it is
 // asked for: before the run for every output its options name, and at each `save` of the session for the
 // part file and the reports the plug-in then writes beside it. Paths are as the user gave them; two paths
-// name the same file when they reach it, however spelled (FileIdentity).
+// name the same file when they reach it or would land on it, however spelled (FileIdentity).
 #pragma once
 #include <sys/stat.h>
 
@@ -18,14 +18,17 @@ bool isStepFile(const std::string& path);
 std::string partFileOpened(const std::string& path);
 
 // What a path names: an existing file by its device and inode (so hard links, symbolic links and other
-// spellings meet), a missing one by its absolute path with the folders' links resolved.
+// spellings meet), a missing one by where a file written there would land (plat::landingPath: every link on
+// the way followed, to a file not there yet as well). A path whose links go round names no file, not even
+// its own.
 struct FileIdentity {
     bool exists = false;
     struct stat st {};
-    std::string missing;
+    std::string missing;   // "" when the links go round
 
+    bool loops() const { return !exists && missing.empty(); }
     bool operator==(const FileIdentity& other) const {
-        if (exists != other.exists) return false;
+        if (exists != other.exists || loops() || other.loops()) return false;
         return exists ? st.st_dev == other.st.st_dev && st.st_ino == other.st.st_ino : missing == other.missing;
     }
 };
@@ -45,13 +48,16 @@ struct NamedFile {
         Report,         // written by the plug-in beside the part
         Pictures,       // the pictures folder
         PluginFolder,   // beside the module and named after it: the plug-in's tables and settings
+        HostFolder,     // --host-dir: the host's tool libraries, posts and materials
     };
     std::string name;
     std::string role;
     std::string path;
     Kind kind;
+    bool unnamedPart = false;   // a report of a part left unnamed, which the host puts in its own folder
     bool written() const { return kind == Output || kind == PartSaved || kind == Report || kind == Pictures; }
     bool partFile() const { return kind == PartOpened || kind == PartSaved; }
+    bool folder() const { return kind == PluginFolder || kind == HostFolder; }
 };
 
 // The files of a run of hostcam with these options and module, and what its session opened so far.
@@ -61,8 +67,9 @@ public:
     RunFiles(HostcamOptions options, std::string pluginPath);
 
     // Every file the run knows of before it starts: the options' files, the plug-in's texts and folder beside
-    // the module, and the drilling list and the machining-time report that the plug-in writes beside the
-    // part (named after the part's file as it is now: a part left unnamed lies in the host's folder).
+    // the module, the host's folder, and the drilling list and the machining-time report that the plug-in
+    // writes beside the part (named after the part's file as it is now: a part left unnamed lies in the
+    // host's folder).
     std::vector<NamedFile> files() const;
     // Why the run cannot write what its options name, "" when it can (asked before the part is opened), of
     // the run's `files()`.
@@ -79,7 +86,7 @@ public:
     std::string saveRefusal(const std::string& path) const;
 
 private:
-    std::vector<NamedFile> filesWith(const NamedFile& saved, const std::string& partPath) const;
+    std::vector<NamedFile> filesWith(const NamedFile& saved, const std::string& partPath, bool unnamed = false) const;
     NamedFile savedOption() const;
 
     HostcamOptions options_;

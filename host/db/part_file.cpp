@@ -937,7 +937,9 @@ namespace host {
 PartFileResult savePart(std::string_view path, const PartSaveOptions& options) {
     namespace fs = std::filesystem;
     const std::string target(path);
-    const std::string temp = target + ".saving";
+    // Written where the links in its path lead, which stay links; the part keeps the name it was given.
+    const std::string landing = plat::landingPath(path).value_or(target);
+    const std::string temp = landing + ".saving";
     std::error_code ec;
     fs::remove(temp, ec);
     sqlite3* raw = nullptr;
@@ -964,7 +966,7 @@ PartFileResult savePart(std::string_view path, const PartSaveOptions& options) {
         fs::remove(temp, ec);
         return db::failure("The part cannot be saved as " + target + ": " + cause + ". The file was left as it was.");
     }
-    fs::rename(temp, target, ec);
+    fs::rename(temp, landing, ec);
     if (ec) {
         // The rename's error is the cause; the clean-up's own result must not replace it.
         const std::string cause = ec.message();
@@ -972,7 +974,7 @@ PartFileResult savePart(std::string_view path, const PartSaveOptions& options) {
         fs::remove(temp, ignored);
         return db::failure("The part cannot be saved as " + target + ": " + cause + ". The file was left as it was.");
     }
-    if (!plat::flushToDisk(fs::path(target).parent_path().string()))
+    if (!plat::flushToDisk(fs::path(landing).parent_path().string()))
         return db::failure("The part was saved as " + target + ", but the disk did not confirm it: " +
                            std::strerror(errno) + ".");
     setPartFile(target);

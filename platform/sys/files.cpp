@@ -441,6 +441,33 @@ std::string resolveNoCase(std::string_view dir, std::string_view name) {
     return current;
 }
 
+std::optional<std::string> landingPath(std::string_view path) {
+    namespace fs = std::filesystem;
+    constexpr int kMostLinks = 40;   // the kernel's own bound
+    std::error_code ec;
+    fs::path at = fs::absolute(native(path), ec);
+    for (int links = 0; links <= kMostLinks; ++links) {
+        // The folders as they are; where they cannot be followed (a loop of their own, no permission) the
+        // file cannot be made there either, which the caller's check of its folder tells.
+        fs::path folder = fs::weakly_canonical(at.parent_path(), ec);
+        if (ec)
+            folder = at.parent_path();
+        at = folder / at.filename();
+        const fs::path name = at.filename();
+        if (name.empty() || name == "." || name == "..") {
+            const fs::path named = at.lexically_normal();   // the folder named, without its last separator
+            return (named.has_filename() ? named : named.parent_path()).string();
+        }
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            return at.string();
+        const fs::path text = fs::read_symlink(at, ec);
+        if (ec)
+            return at.string();
+        at = text.is_absolute() ? text : folder / text;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> readFile(std::string_view path) {
     const int fd = ::open(native(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -81,6 +81,12 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 // name as given is joined on, so a file created there gets the caller's canonical spelling.
 std::string resolveNoCase(std::string_view dir, std::string_view name);
 
+// Where a file written at `path` lands: its absolute path with every symbolic link on the way followed, the
+// folders' and its own, however many in a row (a link's text taken against the link's folder), to a file that
+// is not there yet as well. Nothing when the links go round in a loop or lead further than the system follows
+// them (40 links).
+std::optional<std::string> landingPath(std::string_view path);
+
 std::optional<std::string> readFile(std::string_view path);  // the bytes; nullopt for a missing file or a folder
 // Writes a temporary file beside the target and renames it over the target: a reader sees the old bytes or
 // the new ones, and a failed write leaves the old file as it was and no temporary file behind. False also when

@@ -349,11 +349,23 @@ TEST_F(Hostcam, CostsFollowTheMainJobStepByStep) {
     EXPECT_EQ(run({"--costs"}), 2);
 }
 
-// An output on the path of an input or of another output, however spelled (a second name of the same file,
-// a "./" prefix, a symbolic link, a file not yet there), is refused before anything runs: the part is not
-// opened, and every file stays as it was. The outputs include the reports the plug-in writes beside the part
-// and the pictures, and a folder, or a path ending as one does, is no output; nor is a path in a folder that
-// is not there. A part file saved where it was opened from is the part saved.
+// A host folder with its tool library, post file and materials, each holding "a table of the host".
+std::vector<std::string> hostFolderWithTables(const fs::path& host) {
+    std::vector<std::string> files;
+    for (const char* file : {"Mill/Tools/Mill_mm.Tools", "Posts/Generic.Pst", "Materials/Mill_mm.Materials"}) {
+        fs::create_directories((host / file).parent_path());
+        std::ofstream(host / file) << "a table of the host";
+        files.push_back((host / file).string());
+    }
+    return files;
+}
+
+// An output landing on an input or on another output, however spelled (a second name of the same file, a
+// "./" prefix, a symbolic link, links in a row to a file not yet there), or in the plug-in's or the host's
+// folder, is refused before anything runs: the part is not opened, and every file stays as it was. The
+// outputs include the reports the plug-in writes beside the part and the pictures, and a folder, or a path
+// ending as one does, is no output; nor is a path in a folder that is not there, or behind links that go
+// round. A part file saved where it was opened from is the part saved.
 TEST_F(Hostcam, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
     const std::string step = write("plate.step", plat::readFile(std::string(FX_SOURCE_DIR) +
                                                                 "/data/examples/boss_part.step").value_or(""));
@@ -364,9 +376,20 @@ TEST_F(Hostcam, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
     const std::string texts = fs::path(kModule).replace_extension(".txt").string();
     const std::string table = (fs::path(kModule).parent_path() / "Forantix/FORMS_MM/Standard/Drilled.tab").string();
     const auto drilled = plat::readFile(table);
+    const std::string host = (dir / "host").string();
+    const std::vector<std::string> hostFiles = hostFolderWithTables(host);
     fs::create_hard_link(step, dir / "linked.step");
     fs::create_symlink(nc, dir / "listing.link");
     fs::create_directory(dir / "out");
+    // Links made ahead to where outputs will land, relative to their own folders: job.nc, job3.nc and fresh.nc
+    // are not there yet.
+    fs::create_symlink("job.nc", dir / "latest.txt");
+    fs::create_symlink("job3.nc", dir / "saved.pfp");
+    fs::create_symlink("out/hop", dir / "chain.txt");
+    fs::create_symlink("../fresh.nc", dir / "out" / "hop");
+    fs::create_symlink("host/Mill/Tools/new.Tools", dir / "tools.link");
+    fs::create_symlink("loop2.nc", dir / "loop.nc");
+    fs::create_symlink("loop.nc", dir / "loop2.nc");
     const std::string cwd = fs::current_path().string();
     fs::current_path(dir);
     const struct {
@@ -403,6 +426,17 @@ TEST_F(Hostcam, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
          shown + ": --session lies in the pictures folder under a name a picture may take"},
         {{"--pictures", "pics", "--nc", "pics/plate-1.png"}, "--nc lies in the pictures folder"},
         {{"--open", table}, table + ": --open lies in the plug-in's folder, where it writes its tables"},
+        {{"--nc", "job.nc", "--costs", "latest.txt"}, "job.nc: --nc and --costs name the same file"},
+        {{"--save", "saved.pfp", "--nc", "job3.nc"}, "saved.pfp: --save and --nc name the same file"},
+        {{"--nc", "fresh.nc", "--costs", "chain.txt"}, "fresh.nc: --nc and --costs name the same file"},
+        {{"--nc", "loop.nc"}, "loop.nc: --nc leads through symbolic links that go round in a loop"},
+        {{"--host-dir", host, "--nc", hostFiles[0]},
+         hostFiles[0] + ": --nc lies in the host's folder, whose tool libraries, posts and materials it reads"},
+        {{"--host-dir", host + "/", "--save", hostFiles[1]}, hostFiles[1] + ": --save lies in the host's folder"},
+        {{"--host-dir", host, "--costs", hostFiles[2]}, hostFiles[2] + ": --costs lies in the host's folder"},
+        {{"--host-dir", host, "--nc", "tools.link"}, "tools.link: --nc lies in the host's folder"},
+        {{"--host-dir", host, "--open", host + "/job.pfp"},
+         host + "/job.txt: the drilling list beside the part lies in the host's folder"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--plugin", kModule, "--open", step, "--session", session};
@@ -424,6 +458,9 @@ TEST_F(Hostcam, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
     EXPECT_FALSE(fs::exists(dir / "pics"));
     EXPECT_FALSE(fs::exists(dir / "missing"));
     EXPECT_TRUE(fs::is_symlink(dir / "listing.link"));
+    for (const std::string& file : hostFiles) EXPECT_EQ(plat::readFile(file), "a table of the host") << file;
+    for (const char* landing : {"job.nc", "job3.nc", "fresh.nc", "host/Mill/Tools/new.Tools"})
+        EXPECT_FALSE(fs::exists(dir / landing)) << landing;
 
     // Saving a part over the part file it came from, and every output into the null device, are fine.
     err.str("");
@@ -452,9 +489,35 @@ TEST_F(Hostcam, AnOutputThatIsAnInputOrAnotherOutputIsRefusedBeforeTheRun) {
     EXPECT_EQ(plat::readFile(session), kBuiltInSessionText);
 }
 
+// Outputs named through links, made ahead as a user makes "latest" links: each is written where its links
+// lead, to a file there or not yet, and the links stay links. A folder beside the host's whose name begins as
+// its does is no part of it.
+TEST_F(Hostcam, AnOutputNamedThroughLinksIsWrittenWhereTheyLead) {
+    const std::string host = (dir / "host").string();
+    hostFolderWithTables(host);
+    fs::create_directories(dir / "host2");
+    fs::create_directories(dir / "elsewhere");
+    const std::string listing = write("elsewhere/job.nc", "an old listing");
+    fs::create_symlink("../elsewhere/part.pfp", dir / "host2" / "saved.pfp");
+    fs::create_symlink("hop.nc", dir / "job.nc");
+    fs::create_symlink("elsewhere/job.nc", dir / "hop.nc");
+    const std::string saved = (dir / "host2" / "saved.pfp").string(), costs = (dir / "host2" / "costs.txt").string();
+    ASSERT_EQ(run({"--plugin", kModule, "--host-dir", host, "--save", saved, "--nc", (dir / "job.nc").string(),
+                   "--costs", costs}),
+              0)
+        << err.str();
+    for (const char* link : {"host2/saved.pfp", "job.nc", "hop.nc"}) EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+    EXPECT_EQ(plat::readFile((dir / "elsewhere" / "part.pfp").string()).value_or("").rfind("SQLite format 3", 0), 0u);
+    EXPECT_NE(out.str().find(saved + ": points 0,"), std::string::npos) << out.str();
+    const std::string written = plat::readFile(listing).value_or("");
+    EXPECT_NE(written, "an old listing");
+    EXPECT_FALSE(written.empty());
+    EXPECT_NE(plat::readFile(costs).value_or("").find(" nc\n"), std::string::npos);
+}
+
 // The session's `save` is held to what --save is held to, and to the files the session opened: a part typed
-// over the CAD file it came from, the script, the module or a table is a script error that names why, and the
-// file stays as it was. Saved over the part file it came from, the part is saved.
+// over the CAD file it came from, the script, the module, a table or the host's tool library is a script
+// error that names why, and the file stays as it was. Saved over the part file it came from, the part is saved.
 TEST_F(Hostcam, ASessionsSaveReplacesNoFileOfTheRun) {
     const std::string boss = plat::readFile(std::string(FX_SOURCE_DIR) + "/data/examples/boss_part.step").value_or("");
     const std::string step = write("bracket.step", boss), other = write("other.step", boss);
@@ -466,6 +529,7 @@ TEST_F(Hostcam, ASessionsSaveReplacesNoFileOfTheRun) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink("/dev/null", device);
     fs::create_directory(dir / "out");
+    const std::string host = (dir / "host").string(), library = hostFolderWithTables(host)[0];
     const struct {
         std::string target, before, refusal;
     } cases[] = {
@@ -480,6 +544,7 @@ TEST_F(Hostcam, ASessionsSaveReplacesNoFileOfTheRun) {
         {fifo, "", fifo + ": save cannot write into this special file"},
         {device, "", device + ": save cannot write into this special file"},
         {(dir / "out").string(), "", "out: save names a folder"},
+        {library, "", library + ": save lies in the host's folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -488,7 +553,7 @@ TEST_F(Hostcam, ASessionsSaveReplacesNoFileOfTheRun) {
         const auto was = plain ? plat::readFile(c.target) : std::nullopt;   // a FIFO would wait for a writer
         out.str("");
         err.str("");
-        EXPECT_EQ(run({"--plugin", kModule, "--open", step, "--session", session, "--nc", nc}), 1);
+        EXPECT_EQ(run({"--plugin", kModule, "--host-dir", host, "--open", step, "--session", session, "--nc", nc}), 1);
         EXPECT_NE(err.str().find(c.refusal), std::string::npos) << err.str();
         EXPECT_EQ(out.str().find("hostcam.save"), std::string::npos);
         if (plain) {
@@ -530,6 +595,8 @@ TEST_F(Hostcam, ASessionsOpenReplacesNoFileOfTheRun) {
         {"run.session", other, {"--nc", (dir / "other_Time.txt").string()},
          "--nc and the machining-time report beside the part name the same file"},
         {"run.session", table, {}, "lies in the plug-in's folder"},
+        {"run.session", (dir / "host" / "job.step").string(), {},
+         "job.txt: the drilling list beside the part lies in the host's folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);
