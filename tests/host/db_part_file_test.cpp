@@ -906,7 +906,11 @@ TEST_F(PartFile, ASolidsBinaryFormThatCrashesTheKernelCrashesTheReaderProcessAlo
     sqlite3_finalize(st);
     sqlite3_close(db);
 
+    // What is held is the crash, not the reader's time: beside a loaded machine's runs, this niced program's
+    // reader had taken more than the default ten seconds to crash.
+    host::setPartGeometryLimits({.seconds = 300});
     const std::string said = openedInBoundedChild(path, 0);
+    host::setPartGeometryLimits({});
     EXPECT_EQ(said.rfind("The part file " + path + " is refused: the geometry reader ", 0), 0u) << said;
 }
 
