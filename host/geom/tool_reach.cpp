@@ -1223,12 +1223,28 @@ bool sweep(const tool_profile& p, double top, double end, COLUMN& c, std::vector
     const auto flat = [&](double to) {
         if (to > s) rises.push_back({s, to, false, most, most, 0, 0, 0});
     };
+    // A straight rise to (h, radius).
+    const auto lineTo = [&](double h, double radius) {
+        const double a = h - s;
+        if (a > 0 && radius > most) {
+            const double from = r >= most ? s : s + a * (most - r) / (radius - r);
+            flat(from);
+            rises.push_back({from, h, false, most, radius, 0, 0, 0});
+            most = radius;
+        } else if (a > 0) {
+            flat(h);
+        } else {
+            most = std::max(most, radius);   // a step out at one height
+        }
+        s = h;
+        r = radius;
+    };
     for (int i = 0; i < p.count; ++i) {
         const tool_profile_piece& piece = p.pieces[i];
         if (!std::isfinite(piece.height) || !std::isfinite(piece.radius) || piece.height < s || piece.radius < 0)
             return false;
         const double h = piece.height, a = h - s;
-        if (piece.corner && a > 0 && piece.radius > r) {
+        if (piece.corner == kToolProfileCorner && a > 0 && piece.radius > r) {
             // A quarter circle about (h, r): its radius the piece's height, whatever its end's radius says.
             const double end1 = r + a;
             if (end1 > most) {
@@ -1243,18 +1259,21 @@ bool sweep(const tool_profile& p, double top, double end, COLUMN& c, std::vector
             r = end1;
             continue;
         }
-        if (a > 0 && piece.radius > most) {
-            const double from = r >= most ? s : s + a * (most - r) / (piece.radius - r);
-            flat(from);
-            rises.push_back({from, h, false, most, piece.radius, 0, 0, 0});
-            most = piece.radius;
-        } else if (a > 0) {
-            flat(h);
-        } else {
-            most = std::max(most, piece.radius);   // a step out at one height
+        if (piece.corner == kToolProfileHollow && a > 0) {
+            // An arc bending in, about (h - R, its radius) through where the piece before ends: taken by chords
+            // between points on it, which lie in the room it leaves, the tool a hair wider there: by no more than
+            // R (1 - cos(its sweep / 64)), three ten-thousandths of R over a quarter circle.
+            constexpr int kChords = 32;
+            const double dr = piece.radius - r, R = (a * a + dr * dr) / (2 * a), hc = h - R;
+            const double from = std::atan2(s - hc, dr), to = M_PI / 2;
+            for (int k = 1; k <= kChords; ++k) {
+                const double phi = from + (to - from) * k / kChords;
+                if (k == kChords) lineTo(h, piece.radius);
+                else lineTo(hc + R * std::sin(phi), piece.radius - R * std::cos(phi));
+            }
+            continue;
         }
-        s = h;
-        r = piece.radius;
+        lineTo(h, piece.radius);
     }
     if (!(most > 0)) return false;
     // Down the axis: t = end - s, from the top.

@@ -79,9 +79,13 @@ double radiusAt(const tool_profile& p, double s) {
     for (int i = 0; i < p.count; ++i) {
         const tool_profile_piece& piece = p.pieces[i];
         if (s <= piece.height && piece.height > h) {
-            if (!piece.corner) return r + (piece.radius - r) * (s - h) / (piece.height - h);
             const double a = piece.height - h, w = piece.height - s;
-            return r + std::sqrt(std::max(0.0, a * a - w * w));
+            if (piece.corner == kToolProfileCorner) return r + std::sqrt(std::max(0.0, a * a - w * w));
+            if (piece.corner == kToolProfileHollow) {
+                const double dr = piece.radius - r, R = (a * a + dr * dr) / (2 * a);
+                return piece.radius - std::sqrt(std::max(0.0, R * R - (R - w) * (R - w)));
+            }
+            return r + (piece.radius - r) * (s - h) / a;
         }
         h = piece.height;
         r = piece.radius;
@@ -101,7 +105,8 @@ tool_profile taperedSweep(const tool_profile& p, double last, double taper, doub
     for (int i = 0; i < p.count; ++i) {
         const tool_profile_piece& piece = p.pieces[i];
         turns.push_back(piece.height);
-        if (piece.corner) turns.push_back(piece.height - (piece.height - h) * taper / std::sqrt(1 + taper * taper));
+        if (piece.corner == kToolProfileCorner)
+            turns.push_back(piece.height - (piece.height - h) * taper / std::sqrt(1 + taper * taper));
         h = piece.height;
     }
     const auto widest = [&](double s) {
@@ -135,7 +140,7 @@ struct ASKER {
     bool meets(const OPE_LIST& op, const tp_tool& tool, POINT_LIST& hole, column_hit& hit) {
         VIEW_LIST* view = op.view ? op.view : hole.view;
         tool_profile profile;
-        if (!view || tool_profile_of(&tool, &profile) != 1) return false;
+        if (!view || tool_profile_of(&tool, &profile, T::taperLength(op)) != 1) return false;
         // The operation's heights are its own hole's; an equal hole takes them from its own point.
         const double top = T::topZ(op) + hole.ptView[2] - T::referenceZ(op);
         const double from = part.toolFrom(op, *view, hole);

@@ -48,16 +48,25 @@ BuiltPart headBeside(double rim, double gap) {
 // A cube of 4 with its planes written as offsets (a surface only the kernel measures), its least corner at `at`.
 BuiltPart offsetCube(const Vec3& at) { return offsetPlanesPart(PartBuilder::block({4, 4, 4}, at).build(), 1); }
 
-// The shape a tool's record gives.
-tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0) {
-    const tp_tool tool = shapedTool(type, diameter, angle, flute, corner);
+// The shape a tool's record gives, a conical mill's cone over `taper`, its shank `shank` across where given.
+tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0,
+                       double taper = 0, double shank = 0) {
+    tp_tool tool = shapedTool(type, diameter, angle, flute, corner);
+    if (shank > 0) tool.secondDiameter = shank;
     tool_profile profile;
-    EXPECT_EQ(tool_profile_of(&tool, &profile), 1);
+    EXPECT_EQ(tool_profile_of(&tool, &profile, taper), 1);
     return profile;
 }
 // The conical mill the tables make for a D6.6 hole's 90 degree countersink D16 (4.7 deep): its tip D6.6, its
-// cone as long as the countersink and the hole's diameter again.
-tool_profile conicalMill() { return profileOf(17, 6.6, 45, 4.7 + 6.6); }
+// flutes as long as the countersink and the hole's diameter again, its cone over the countersink's 4.7, D16 at
+// its top, then straight.
+tool_profile conicalMill() { return profileOf(17, 6.6, 45, 4.7 + 6.6, 0, 4.7); }
+// A D6.6 through hole whose mouth is rounded R1.
+BuiltPart roundedMouth() {
+    HoleSpec hole = through(6.6);
+    hole.entryFillet = 1;
+    return block(hole);
+}
 BuiltPart countersunkD16() { return block(countersunk("c", {30, 30, 20}, {0, 0, -1}, 6.6, 16, 90)); }
 // A flange (z 100 to 110) on a column standing beside it, a counterbore D20.6 x 5 over a D14.3 through hole
 // opening downwards at (30, 30); an arm of the column 60 to 80 under the hole's mouth ends `gap` from its axis.
@@ -336,20 +345,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {30, 30, 20}, -30, 10, 5, kTip118, 2, 10.27, 10.77},
         // A countersink D16 milled with the conical mill made for it: clear of the block along its cone, it
         // holds an O-ring seated in the countersink (its top 0.586 under the mouth), and a screw's head standing
-        // 0.5 or 2 beyond the rim, its top edge, which the cone comes down past as it widens over the mouth;
-        // one 5 beyond is clear. The cone's tip is at the countersink's foot, 4.7 down.
+        // 0.5 over the rim, its top; one 0.5 beyond it is clear, the mill going straight up from the rim. The
+        // cone's tip is at the countersink's foot, 4.7 down.
         REACH_CASE{"ConicalMillInItsCountersink", [] { return std::vector{countersunkD16()}; }, {30, 30, 20}, -30,
                    4.7, 0, 0, 0, 0, 0, false, false, conicalMill()},
         REACH_CASE{"ConicalMillOverAnORing",
                    [] { return std::vector{countersunkD16(), ringPart({30, 30, 15.3 + 1.7 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)}; },
                    {30, 30, 20}, -30, 4.7, 0, 0, 2, 3 - std::sqrt(2.0) - 1, 3 - std::sqrt(2.0) - 1 + 0.005, false, false,
                    conicalMill()},
+        REACH_CASE{"ConicalMillUnderAHeadOverTheRim", [] { return std::vector{countersunkD16(), headBeside(8, -0.5)}; },
+                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
         REACH_CASE{"ConicalMillByAHeadHalfAMillimetreOff", [] { return std::vector{countersunkD16(), headBeside(8, 0.5)}; },
-                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
-        REACH_CASE{"ConicalMillByAHeadTwoOff", [] { return std::vector{countersunkD16(), headBeside(8, 2)}; },
-                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
-        REACH_CASE{"ConicalMillByAHeadFiveOff", [] { return std::vector{countersunkD16(), headBeside(8, 5)}; },
                    {30, 30, 20}, -30, 4.7, 0, 0, 0, 0, 0, false, false, conicalMill()},
+        // An edge-radius mill D6.6 R1 down to the foot of the hole's rounded mouth: its round fits the mouth's
+        // (which the kernel's distance tells), and its body (R4.3) meets a washer (OD14 ID7.6) lying on the top
+        // over the round.
+        REACH_CASE{"EdgeRadiusMillInItsRound", [] { return std::vector{roundedMouth()}; }, {30, 30, 20}, -30, 1, 0, 0, 0,
+                   0, 0, false, true, profileOf(15, 6.6, 0, 10, 1)},
+        REACH_CASE{"EdgeRadiusMillUnderAWasherOverTheRound",
+                   [] { return std::vector{roundedMouth(), tubePart({30, 30, 20}, 14, 7.6, 1.5)}; }, {30, 30, 20}, -30, 1,
+                   0, 0, 2, -1.5, -1.495, false, false, profileOf(15, 6.6, 0, 10, 1)},
+        // A D6 end mill to the floor of a D6 hole 5 deep, its flutes 6 long and its shank D12: the shank comes
+        // down to 1 over the mouth and meets a head standing 1 beyond a rim of 3, which the flutes pass.
+        REACH_CASE{"ShankOverAHeadTheFlutesPass",
+                   [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 6, 5)), headBeside(3, 1)}; },
+                   {30, 30, 20}, -30, 5, 0, 0, 2, -4, -3.995, false, false, profileOf(10, 6, 0, 6, 0, 0, 12)},
         // A D30 end mill down a D30 counterbore: a head over its rim by 0.1 or 0.15 is met at its top; one 0.05
         // off it is clear. The tolerance is the part's, whatever the tool's size.
         REACH_CASE{"EndMillUnderAHeadOverTheRim",
@@ -372,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            PartBuilder::bar({{34.6, 30, 10}, {0, 0, 1}, 0.6, 0.4, 0}).build()}; },
                    {30, 30, 20}, -30, 10, 0, 0, 2, 9.6, 9.6, false, false, profileOf(10, 10)},
         REACH_CASE{"BallEndInAFlatFloor", [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10))}; },
-                   {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(11, 10, 0, 20)},
+                   {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(11, 10, 0, 20, 5)},
         // One solid: long tools come up from below the flange into its hole past the column's arm (80 to 60
         // under the mouth): the drill (radius 7.15) clears the arm 9 off the axis, the counterbore's end mill
         // (radius 10.3) does not, nor does the drill the arm 6.7 off.

@@ -131,8 +131,10 @@ double listedRadius(const NC_TOOL& tool, double s) {
     for (const NC_TOOL::POINT& p : tool.profile) {
         if (s <= p.height && p.height > below->height) {
             const double r0 = below->diameter / 2, r1 = p.diameter / 2, a = p.height - below->height;
-            if (!p.corner) return r0 + (r1 - r0) * (s - below->height) / a;
-            return r0 + std::sqrt(std::max(0.0, a * a - (p.height - s) * (p.height - s)));
+            const double w = p.height - s, R = (a * a + (r1 - r0) * (r1 - r0)) / (2 * a);
+            if (p.corner) return r0 + std::sqrt(std::max(0.0, a * a - w * w));
+            if (p.hollow) return r1 - std::sqrt(std::max(0.0, R * R - (R - w) * (R - w)));
+            return r0 + (r1 - r0) * (s - below->height) / a;
         }
         below = &p;
     }
@@ -245,9 +247,9 @@ const REAL_PART kRealParts[] = {
     // countersinks of solid 86 over them, 0.21 off their axes.
     {"fusion_low_cost_robot_arm_assembly.step", 30,
      "narrow 8, open arc 149, undercut 6, reach 170, not through 37"},
-    // The conical mills made for the four countersinks at the floors of recesses 1 deep (x -8, 8; y 10, 25):
-    // the cones, D13.1 at their tops, meet the recesses' walls over the mouths.
-    {"fusion_metalboop_base_plate.step", 6, "open arc 96, pocket 2, reach 4"},
+    // The four countersinks at the floors of recesses 1 deep (x -8, 8; y 10, 25) are milled: the conical mills
+    // made for them rise over the countersinks, then go straight up, clear of the recesses' walls.
+    {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole. The chamfer over the
     // D38 bore at the middle, a spline 0.008 off the bore's axis, comes 0.03 into the conical mill made for it on
     // that axis at the mouth: the hole's own wall, within the measures recognised, which the mill cuts.
@@ -289,9 +291,9 @@ const REAL_PART kRealParts[] = {
     // both are told with the solid their tools would meet, the D12.2's over its mouth, the Ø2.8's drill the
     // boss 3.4 below its mouth.
     {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4, reach 2"},
-    // The D40 chamfer 0.5 deep along +Y is told: the conical mill made for it, D39 at its tip and 39.5 long,
-    // is 118 across at its top, which meets the part 54 over the mouth.
-    {"solidworks_openeai_base_01_02.step", 10, "wide 8, open arc 7, reach 1"},
+    // The D40 chamfer 0.5 deep along +Y is milled: the conical mill made for it, D39 at its tip, rises over the
+    // chamfer to D40, then goes straight up, clear of the part 54 over the mouth.
+    {"solidworks_openeai_base_01_02.step", 11, "wide 8, open arc 7"},
     {"solidworks_openeai_link_02_04.step", 7, "narrow 8, open arc 1"},
     // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; the
     // screws' and inserts' bores are holes of their own, and fourteen holes are told with the screw, insert or

@@ -575,8 +575,9 @@ hb::BuiltPart pinOver() { return hb::PartBuilder::bar({{20, 33, 25}, {1, 0, 0}, 
 
 // Each tool type the tables, the library or a made tool can give is held as the solid of revolution its record
 // gives, swept down its path: a spot or centre drill's cone below the mouth and a thread's crests are what the
-// process takes; a countersink, chamfer or conical mill whole, widening over the mouth; a ball's end as round
-// as it is; a milled hole's tool round the circle its path goes, from the clearance down.
+// process takes; a countersink or chamfer mill whole, widening over the mouth, a conical mill's cone over the
+// height it cuts, then straight; a ball's end as round as it is; a milled hole's tool round the circle its path
+// goes, from the clearance down.
 TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
     const auto with = [](std::function<hb::BuiltPart()> hole, std::function<hb::BuiltPart()> other) {
         return [hole, other] { return other ? std::vector{hole(), other()} : std::vector{hole()}; };
@@ -584,6 +585,7 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
     const auto ring = [] { return oRing(); };
     const auto nearHead = [] { return head(8, 0.5); };
     const auto farHead = [] { return head(8, 5); };
+    const auto rimHeadOverTheCountersink = [] { return head(8, -0.5); };
     const auto rimHead = [] { return head(15, -0.1); };
     const auto offHead = [] { return head(15, 0.05); };
     const auto pin = [] { return pinOver(); };
@@ -601,8 +603,9 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
         {"chamfer mill, head", with(cs, nearHead), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 2},
         {"chamfer mill, far head", with(cs, farHead), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 0},
         {"conical mill, ring", with(cs, ring), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
-        {"conical mill, head", with(cs, nearHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
-        {"conical mill, far head", with(cs, farHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 0},
+        // The cone rises over the countersink's 4.7, D16 at the mouth, then goes straight up.
+        {"conical mill, head over the rim", with(cs, rimHeadOverTheCountersink), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
+        {"conical mill, head", with(cs, nearHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 0},
         {"drill, ring", with(cs, ring), shapedTool(3, 6.6, 118), 0, 20, 0, 0, 0, 1},
         {"end mill, head over the rim", with(cb, rimHead), shapedTool(10, 30), 0, 5, 2},
         {"end mill, head off the rim", with(cb, offHead), shapedTool(10, 30), 0, 5, 0},
@@ -611,7 +614,7 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
         {"bull nose, head over the rim", with(cb, rimHead), shapedTool(19, 30, 0, 20, 2), 0, 5, 2},
         {"bull nose, head off the rim", with(cb, offHead), shapedTool(19, 30, 0, 20, 2), 0, 5, 0},
         // 5 down, the ball is 13.75 across at the head's top, 4 over the mouth.
-        {"ball end, head over the rim", with(cb, rimHead), shapedTool(11, 30, 0, 20), 0, 5, 0},
+        {"ball end, head over the rim", with(cb, rimHead), shapedTool(11, 30, 0, 20, 15), 0, 5, 0},
         {"reamer, head over the rim", with(cb, rimHead), shapedTool(6, 6), 0, 20, 0, 0, 0, 1},
         {"circle mill, head over the rim", with(cb, rimHead), shapedTool(10, 10), kCircleCycle, 5, 2, 30},
         {"circle mill, head off the rim", with(cb, offHead), shapedTool(10, 10), kCircleCycle, 5, 0, 30},
