@@ -32,7 +32,10 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <IntAna_QuadQuadGeo.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Ax2.hxx>
@@ -173,6 +176,32 @@ struct SOLID {
     // The kernel's classifier of points, loaded with the solid the first time a column needs it: loading
     // costs far more than a point.
     mutable std::shared_ptr<BRepClass3d_SolidClassifier> classifier;
+    // Per face of faces(), those that meet it along an edge, found the first time a column's walls ask.
+    mutable std::optional<std::vector<std::vector<int>>> neighbours;
+
+    const std::vector<int>& meeting(int face) const {
+        if (!neighbours) {
+            const std::vector<FaceGeom>& all = geom.faces();
+            neighbours.emplace(all.size());
+            TopTools_IndexedMapOfShape index;
+            for (const FaceGeom& f : all) index.Add(host::occtFace(f));
+            TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+            TopExp::MapShapesAndAncestors(host::occtShape(geom), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+            for (int e = 1; e <= edgeFaces.Extent(); ++e) {
+                std::vector<int> at;
+                for (const TopoDS_Shape& f : edgeFaces(e))
+                    if (const int k = index.FindIndex(f) - 1; k >= 0) at.push_back(k);
+                for (const int a : at)
+                    for (const int b : at) {
+                        std::vector<int>& list = (*neighbours)[static_cast<std::size_t>(a)];
+                        if (a != b && std::find(list.begin(), list.end(), b) == list.end()) list.push_back(b);
+                    }
+            }
+        }
+        static const std::vector<int> none;
+        return face >= 0 && static_cast<std::size_t>(face) < neighbours->size() ? (*neighbours)[static_cast<std::size_t>(face)]
+                                                                                : none;
+    }
 };
 
 // Where the column narrows below its full radius, down to its end: spans of t, each with the tool's radius
@@ -1344,18 +1373,16 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     COLUMN walls = c;
     walls.tol = std::max(c.tol, column->wallTolerance);
     walls.stop = c.end - std::clamp(column->pointTaken, 0.0, c.end - c.top) - walls.tol;
-    const auto ofWalls = [&](const SOLID& s) {
-        return walls.tol > c.tol &&
-               std::find(std::begin(column->wallSolids), std::end(column->wallSolids), s.id) != std::end(column->wallSolids);
-    };
     std::vector<double> key{column->axisPt[0], column->axisPt[1], column->axisPt[2], a[0], a[1], a[2],
                             column->top, column->bottom, column->pointTaken, column->tolerance, end,
                             profile.tipRadius, walls.tol};
     for (int i = 0; i < profile.count; ++i)
         key.insert(key.end(), {profile.pieces[i].height, profile.pieces[i].radius, double(profile.pieces[i].corner)});
     if (walls.tol > c.tol)
-        for (const std::uint32_t id : column->wallSolids)
-            if (id != 0) key.push_back(id);
+        for (const column_face& w : column->wallFaces) {
+            if (w.solidId == 0) break;
+            key.insert(key.end(), {double(w.solidId), double(w.face)});
+        }
     {
         std::lock_guard lock(g_lastLock);
         if (const auto known = all->answers.find(key); known != all->answers.end()) {
@@ -1365,6 +1392,21 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         }
     }
 
+    // The walls' faces, and those that meet them along an edge (the top round the mouth, a floor): a tool made
+    // to the walls' measures cuts those where they meet the walls.
+    std::vector<std::pair<const SOLID*, int>> wallFaces;
+    if (walls.tol > c.tol)
+        for (const column_face& w : column->wallFaces) {
+            if (w.solidId == 0) break;
+            for (const SOLID& s : all->solids) {
+                if (s.id != w.solidId) continue;
+                wallFaces.emplace_back(&s, w.face);
+                for (const int k : s.meeting(w.face)) wallFaces.emplace_back(&s, k);
+            }
+        }
+    const auto ofWalls = [&](const SOLID& s, int face) {
+        return std::find(wallFaces.begin(), wallFaces.end(), std::pair<const SOLID*, int>(&s, face)) != wallFaces.end();
+    };
     Box3 reach;
     const gp_Pnt p0 = c.at(c.top), p1 = c.at(c.stop);
     for (int i = 0; i < 3; ++i) {
@@ -1434,7 +1476,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
-            const bool wall = ofWalls(s);
+            const bool wall = ofWalls(s, f.face);
             const COLUMN& held = wall ? walls : c;
             // Material below the first found (and a tie's precision) changes nothing: a face is asked of the
             // column cut there, so that the faces of a solid in the column that reach down past its first

@@ -30,8 +30,8 @@ private:
 
 // A tool of `profile` coming down the axis of `hole` from `from` until its tip is at `tip`, of which `taken`
 // up from its tip cuts what the process is there for and is not held. Material counts past the base tolerance
-// T; that of the solids the hole's own walls come from past 2T, as the tool is made to the hole's measures as
-// they were recognised, each to T, and cuts those walls.
+// T; that of the hole's own walls (and of the faces meeting them) past 2T, as the tool is made to the hole's
+// measures as they were recognised, each to T, and cuts those walls: not the other faces of their solids.
 // The height up the profile where its point ends (0 without one).
 double pointHeight(const tool_profile& p);
 

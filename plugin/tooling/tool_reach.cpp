@@ -238,8 +238,15 @@ tool_column holeToolColumn(const POINT_LIST& hole, const VIEW_LIST& view, double
     c.pointTaken = taken;
     c.tolerance = g_tolerances.tolT;
     c.wallTolerance = 2 * g_tolerances.tolT;
-    const std::vector<db_ptr> walls = chainSolids(hole.firstCyl);
-    std::copy_n(walls.begin(), std::min<std::size_t>(walls.size(), kColumnWallSolids), c.wallSolids);
+    // The faces of the hole's own walls (a planar face's base and trimmed surface are one face).
+    int n = 0;
+    for (const CYL_LIST* s = hole.firstCyl; s; s = s->next)
+        for (int i = 0; i < std::clamp<int>(s->entCount, 0, kMaxCylEnts) && n < kColumnWallFaces; ++i) {
+            column_face f;
+            f.face = sld_face_of_surface(s->ents[i].entry, &f.solidId);
+            const auto same = [&](const column_face& w) { return w.solidId == f.solidId && w.face == f.face; };
+            if (f.solidId != 0 && std::none_of(c.wallFaces, c.wallFaces + n, same)) c.wallFaces[n++] = f;
+        }
     return c;
 }
 

@@ -178,37 +178,58 @@ TEST_F(ReachFixture, AColumnDeeperThanOneAskedBeforeIsAskedAnew) {
 }
 
 // The hole's own walls, known to the tool only to the measures recognised, are held to their wider tolerance;
-// every other solid's material to the column's own: a tool 0.03 wider than two stacked plates' D10 bore passes
-// the walls of the plate the hole was recognised in and meets the other plate's at its top.
+// every other face's material to the column's own: a tool 0.03 wider than two stacked plates' D10 bore passes the
+// walls of the plate's bore the hole was recognised in (and its top round the mouth) and meets the other plate's
+// at its top; a tool 0.045 wider meets a lug of the first plate standing on its top beside the mouth, 0.03 inside
+// the tool.
 TEST_F(ReachFixture, TheHolesOwnWallsAreHeldToTheirOwnTolerance) {
-    const db_ptr upper = host::storeSolidEntity(block(through(10)).solid, 3, 1, "upper");
-    const BuiltPart lower =
-        PartBuilder::block({60, 60, 20}, {0, 0, -20}).hole(throughHole("t", {30, 30, 0}, {0, 0, -1}, 10)).build();
-    ASSERT_TRUE(lower.ok()) << lower.error;
-    const db_ptr below = host::storeSolidEntity(lower.solid, 3, 1, "lower");
-    ASSERT_NE(upper, 0u);
-    ASSERT_NE(below, 0u);
-    const auto first = [&](std::vector<db_ptr> walls) {
+    const auto first = [&](std::vector<column_face> walls, double radius = 5.03) {
         tool_column column;
         column.axisPt[0] = column.axisPt[1] = 30;
         column.axisPt[2] = 20;
         column.top = -30;
         column.bottom = 30;
-        column.radius = 5.03;
+        column.radius = radius;
         column.tolerance = 0.02;
         column.wallTolerance = 0.05;
-        std::copy(walls.begin(), walls.end(), column.wallSolids);
+        std::copy(walls.begin(), walls.end(), column.wallFaces);
         reach_solids* solids = reach_solids_make();
         column_hit hit;
         hit.solid = reach_first_material(solids, &column, &hit) == 1 ? hit.solid : 0;
         reach_solids_free(solids);
         return hit;
     };
+    // The plates stored, the faces of each one's bore.
+    const auto stack = [](const BuiltPart& upper) {
+        const BuiltPart lower =
+            PartBuilder::block({60, 60, 20}, {0, 0, -20}).hole(throughHole("t", {30, 30, 0}, {0, 0, -1}, 10)).build();
+        std::vector<std::vector<column_face>> walls;
+        for (const BuiltPart* part : {&upper, &lower}) {
+            EXPECT_TRUE(part->ok()) << part->error;
+            ent e{};
+            EXPECT_EQ(get_ent_from_eptr(host::storeSolidEntity(part->solid, 3, 1, "plate"), &e), 1);
+            walls.emplace_back();
+            for (const int face : part->holeFaces.at(0)) walls.back().push_back({e.id, face});
+        }
+        return walls;
+    };
+    const std::vector<std::vector<column_face>> plates = stack(block(through(10)));
     EXPECT_EQ(first({}).solid, 1);
-    const column_hit past = first({upper});
+    const column_hit past = first(plates[0]);
     EXPECT_EQ(past.solid, 2);
     EXPECT_NEAR(past.at, 20, 0.01);
-    EXPECT_EQ(first({upper, below}).solid, 0);
+    std::vector<column_face> both = plates[0];
+    both.insert(both.end(), plates[1].begin(), plates[1].end());
+    EXPECT_EQ(first(both).solid, 0);
+
+    host::newPart();
+    const std::vector<std::vector<column_face>> lugged =
+        stack(PartBuilder::block({60, 60, 20}).box({5, 4.5, 2}, {34.99, 30.5, 20}).hole(through(10)).build());
+    both = lugged[0];
+    both.insert(both.end(), lugged[1].begin(), lugged[1].end());
+    const column_hit lug = first(both, 5.045);
+    EXPECT_EQ(lug.solid, 1);
+    EXPECT_NEAR(lug.at, -2, 0.01);
 }
 
 const double kTip118 = 5 / std::tan(59 * M_PI / 180);
