@@ -679,4 +679,60 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
     }
 }
 
+// Every tool going past a through hole's end is fitted to what lies under it as its drill is, at the top view's
+// D hole through a 5 mm plate with another plate `gap` under it: breaking through as far as keeps it clear, or,
+// where even none does, going as far as it can, short of the end, and told with how far short (a tap's thread).
+TEST_F(GenerationTest, EachToolPastAThroughHolesEndIsFittedToWhatLiesUnderIt) {
+    struct CASE {
+        const char* name;
+        tp_tool tool;
+        double hole, gap;
+        bool tap;
+        double least, most;   // the breakthrough fitted, below 0 short of the end
+    };
+    // The fit keeps a tool's end twice the tolerance clear at least, and comes within half of it.
+    const double T = g_tolerances.tolT;
+    const CASE cases[] = {
+        {"reamer, plate 2 under", shapedTool(6, 6.6), 6.6, 2, false, 2 - 4.5 * T - T, 2 - 2 * T},
+        {"boring bar, plate touching", shapedTool(7, 6.6), 6.6, 0, false, -4.5 * T - T, -2 * T},
+        {"tap, plate 1 under", shapedTool(4, 8), 6.8, 1, true, 1 - 4.5 * T - T, 1 - 2 * T},
+        {"tap, plate touching", shapedTool(4, 8), 6.8, 0, true, -4.5 * T - T, -2 * T},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::newPart();
+        for (const hb::BuiltPart& solid :
+             {hb::PartBuilder::block({60, 60, 5}, {0, 0, 15}).hole(hb::throughHole("t", {30, 30, 20}, {0, 0, -1}, c.hole)).build(),
+              hb::PartBuilder::block({60, 60, 5}, {0, 0, 10 - c.gap}).build()}) {
+            ASSERT_TRUE(solid.ok()) << solid.error;
+            host::storeSolidEntity(solid.solid, 3, 1, "part");
+        }
+        views.clear();
+        points.clear();
+        opes.clear();
+        sequence.clear();
+        tools.assign(1, c.tool);
+        VIEW_LIST* v = view(1);
+        OPE_LIST* o = op(hole(v, 30, 30, 20), c.tool.type, 0, 0, 20, 15);
+        o->clearanceZ = 26;
+        o->through = 1;
+        o->brkthr = c.tool.diameter / 2;
+        o->pitch = c.tap ? 1.25 : 0;
+        sequenceOf(v, {o});
+        const std::vector<NOT_THROUGH> told = fitBreakthroughs(sequence, false);
+        EXPECT_GE(o->brkthr, c.least);
+        EXPECT_LE(o->brkthr, c.most);
+        if (c.least < 0) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NEAR(told.front().shortBy, -o->brkthr, 1e-9);
+            EXPECT_EQ(told.front().tap, c.tap);
+            EXPECT_EQ(told.front().solid, 2);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+        // So fitted, the tool runs into nothing.
+        EXPECT_TRUE(holesToolsRunInto(sequence, false).empty());
+    }
+}
+
 }  // namespace
