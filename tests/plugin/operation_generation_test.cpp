@@ -735,4 +735,55 @@ TEST_F(GenerationTest, EachToolPastAThroughHolesEndIsFittedToWhatLiesUnderIt) {
     }
 }
 
+// The reach holds the tools of the operations that are on, each view's from its own tool plane: a hole whose only
+// tool into material (the conical mill of a countersink an O-ring sits in) is switched off in the process tree is
+// made at "Create operations"; a pin 10 over a top view's hole, under the clearance plane of a tool plane whose
+// origin a group note puts 40 up, is met though a bottom view's hole, its origin the world's, is asked first.
+TEST_F(GenerationTest, TheReachHoldsTheToolsThatAreOnFromTheirOwnViewsPlane) {
+    for (const hb::BuiltPart& solid : {countersinkD16(), oRing()}) host::storeSolidEntity(solid.solid, 3, 1, "part");
+    VIEW_LIST* v = view(1);
+    POINT_LIST* countersunk = hole(v, 30, 30, 20);
+    OPE_LIST* drill = op(countersunk, 3, 0, tool(3, 6.6, "drill", 118), 20, 0);
+    tools.push_back(shapedTool(17, 6.6, 45, 11.3));
+    OPE_LIST* mill = op(countersunk, 17, 0, static_cast<int>(tools.size()) - 1, 20, 15.3);
+    drill->clearanceZ = mill->clearanceZ = 20;
+    mill->active = 0;
+    sequenceOf(v, {drill, mill});
+    ASSERT_EQ(generate(), 0);
+    ASSERT_EQ(hostOps().size(), 1u);
+    EXPECT_EQ(hostOps()[0].toolType, 3);
+
+    host::newPart();
+    views.clear();
+    points.clear();
+    opes.clear();
+    sequence.clear();
+    tools.clear();
+    for (const hb::BuiltPart& solid : {hb::PartBuilder::block({60, 60, 20})
+                                           .hole(hb::blindFlat("t", {30, 30, 20}, {0, 0, -1}, 6, 5))
+                                           .hole(hb::blindFlat("b", {10, 10, 0}, {0, 0, 1}, 6, 5))
+                                           .build(),
+                                       hb::PartBuilder::bar({{30, 30, 30}, {0, 0, 1}, 2, 5, 0}).build()})
+        host::storeSolidEntity(solid.solid, 3, 1, "part");
+    VIEW_LIST* bottom = view(4);
+    VIEW_LIST* top = view(1);
+    const double under[3] = {10, 10, 0};
+    double inBottom[3];
+    mul_mat_vector(bottom->matrix, under, inBottom);
+    const int d6 = tool(3, 6, "drill", 118);
+    OPE_LIST* first = op(hole(bottom, inBottom[0], inBottom[1], inBottom[2]), 3, 0, d6, inBottom[2], inBottom[2] - 5);
+    OPE_LIST* pinned = op(hole(top, 30, 30, 20), 3, 0, d6, 20, 15);
+    first->clearanceZ = inBottom[2];
+    pinned->clearanceZ = 20;
+    first->flat = pinned->flat = 1;   // the drills' points go under the holes' flat floors
+    sequenceOf(bottom, {first});
+    sequenceOf(top, {pinned});
+    script().point(0, 0, 40);
+    placeGroupNote(top);
+    const std::vector<BLOCKED_HOLE> blocked = holesToolsRunInto(sequence, false);
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked.front().hole, pinned->point);
+    EXPECT_EQ(blocked.front().solid, 2);
+}
+
 }  // namespace
