@@ -32,10 +32,7 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <IntAna_QuadQuadGeo.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Ax2.hxx>
@@ -47,6 +44,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -176,31 +174,32 @@ struct SOLID {
     // The kernel's classifier of points, loaded with the solid the first time a column needs it: loading
     // costs far more than a point.
     mutable std::shared_ptr<BRepClass3d_SolidClassifier> classifier;
-    // Per face of faces(), those that meet it along an edge, found the first time a column's walls ask.
-    mutable std::optional<std::vector<std::vector<int>>> neighbours;
+    // Each face's edges by a key an edge shared by two faces gives both, sorted, taken the first time a column's
+    // walls ask whether the face meets one of them.
+    mutable std::unordered_map<int, std::vector<std::size_t>> edgeKeys;
 
-    const std::vector<int>& meeting(int face) const {
-        if (!neighbours) {
-            const std::vector<FaceGeom>& all = geom.faces();
-            neighbours.emplace(all.size());
-            TopTools_IndexedMapOfShape index;
-            for (const FaceGeom& f : all) index.Add(host::occtFace(f));
-            TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-            TopExp::MapShapesAndAncestors(host::occtShape(geom), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-            for (int e = 1; e <= edgeFaces.Extent(); ++e) {
-                std::vector<int> at;
-                for (const TopoDS_Shape& f : edgeFaces(e))
-                    if (const int k = index.FindIndex(f) - 1; k >= 0) at.push_back(k);
-                for (const int a : at)
-                    for (const int b : at) {
-                        std::vector<int>& list = (*neighbours)[static_cast<std::size_t>(a)];
-                        if (a != b && std::find(list.begin(), list.end(), b) == list.end()) list.push_back(b);
-                    }
-            }
-        }
-        static const std::vector<int> none;
-        return face >= 0 && static_cast<std::size_t>(face) < neighbours->size() ? (*neighbours)[static_cast<std::size_t>(face)]
-                                                                                : none;
+    const std::vector<std::size_t>& keysOf(int face) const {
+        const auto [known, asked] = edgeKeys.try_emplace(face);
+        std::vector<std::size_t>& keys = known->second;
+        if (!asked || face < 0 || static_cast<std::size_t>(face) >= geom.faces().size()) return keys;
+        for (TopExp_Explorer e(host::occtFace(geom.faces()[static_cast<std::size_t>(face)]), TopAbs_EDGE); e.More();
+             e.Next())
+            keys.push_back(reinterpret_cast<std::uintptr_t>(e.Current().TShape().get()) ^
+                           (static_cast<std::size_t>(e.Current().Location().HashCode(1 << 30)) << 1));
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    }
+    // Whether two faces meet along an edge: their boxes touch, and they share one.
+    bool meet(int a, int b) const {
+        if (a < 0 || b < 0 || static_cast<std::size_t>(std::max(a, b)) >= boxes.size() ||
+            !BOX_TREE::meets(boxes[static_cast<std::size_t>(a)], boxes[static_cast<std::size_t>(b)]))
+            return false;
+        const std::vector<std::size_t>&ka = keysOf(a), &kb = keysOf(b);
+        const std::vector<std::size_t>& few = ka.size() < kb.size() ? ka : kb;
+        const std::vector<std::size_t>& many = ka.size() < kb.size() ? kb : ka;
+        return std::any_of(few.begin(), few.end(),
+                           [&](std::size_t k) { return std::binary_search(many.begin(), many.end(), k); });
     }
 };
 
@@ -1398,14 +1397,19 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     if (walls.tol > c.tol)
         for (const column_face& w : column->wallFaces) {
             if (w.solidId == 0) break;
-            for (const SOLID& s : all->solids) {
-                if (s.id != w.solidId) continue;
-                wallFaces.emplace_back(&s, w.face);
-                for (const int k : s.meeting(w.face)) wallFaces.emplace_back(&s, k);
-            }
+            for (const SOLID& s : all->solids)
+                if (s.id == w.solidId) wallFaces.emplace_back(&s, w.face);
         }
     const auto ofWalls = [&](const SOLID& s, int face) {
-        return std::find(wallFaces.begin(), wallFaces.end(), std::pair<const SOLID*, int>(&s, face)) != wallFaces.end();
+        bool solidOfWalls = false;
+        for (const auto& [solid, wall] : wallFaces) {
+            if (solid != &s) continue;
+            if (wall == face) return true;
+            solidOfWalls = true;
+        }
+        return solidOfWalls && std::any_of(wallFaces.begin(), wallFaces.end(), [&](const auto& w) {
+                   return w.first == &s && s.meet(w.second, face);
+               });
     };
     Box3 reach;
     const gp_Pnt p0 = c.at(c.top), p1 = c.at(c.stop);
