@@ -108,6 +108,10 @@ int sld_convert_tags_to_mc_ents(const sld_tag* tags, int count, double tolerance
 // base and trimmed surface alike), while that solid is in the part: its handle; 0 for a surface made
 // otherwise, or whose solid has gone.
 db_ptr sld_of_surface(db_ptr surface);
+// The face that `surface` was made from: its place among its solid's faces (in the order
+// sld_convert_tags_to_mc_ents takes them), and in `solidId` the entity id of that solid (sld_of_surface's); -1
+// and 0 where sld_of_surface gives no solid.
+int sld_face_of_surface(db_ptr surface, std::uint32_t* solidId);
 
 // How sld_revolve_from_chain turns a profile: about the line `axis` (a line record; stored or not), from
 // `startAngle` over `sweep` (radians; a full turn is 2 pi). `flag1` and `flag2` are taken as given (0).

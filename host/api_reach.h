@@ -15,11 +15,17 @@
 // passes there (`radius` and `pointLength` are not read). Of either, the last `pointTaken` up to the tip cuts
 // what the tool is there to take (a spot drill's cone below a hole's mouth) and is not held. Material counts
 // where it lies more than `tolerance` inside the tool, above its end by more than it and below its top: a
-// face within it is the wall or floor the tool cuts to. The material of `wallSolids` (the solids of the hole's
-// own walls, by entity id as `column_hit::solidId`; 0 ends the list) counts only past `wallTolerance`, where
-// that is the larger: the tool is made to the hole's measures as they were recognised, which are known to
-// within it, and cuts those walls.
-constexpr int kColumnWallSolids = 8;
+// face within it is the wall or floor the tool cuts to. The material of `wallFaces` (the faces of the hole's own
+// walls, each by its solid's entity id as `column_hit::solidId` and its place among the solid's faces; a solid
+// id of 0 ends the list), and of the faces that meet them along an edge (the top round the mouth, a floor),
+// counts only past `wallTolerance`, where that is the larger: the tool is made to the hole's measures as they
+// were recognised, which are known to within it, and cuts those walls and where the others meet them. Every
+// other face of their solids (a lug standing over the mouth) is held as any other solid's.
+struct column_face {
+    std::uint32_t solidId = 0;
+    std::int32_t face = 0;
+};
+constexpr int kColumnWallFaces = 64;
 struct tool_column {
     double axisPt[3] = {};
     double axisDir[3] = {0, 0, -1};
@@ -29,7 +35,7 @@ struct tool_column {
     double pointTaken = 0;
     double tolerance = 0;
     tool_profile profile;
-    std::uint32_t wallSolids[kColumnWallSolids] = {};
+    column_face wallFaces[kColumnWallFaces] = {};
     double wallTolerance = 0;
 };
 // The first material the column holds: `solid` the solid's number in the part (1 the first solid in

@@ -143,15 +143,57 @@ constexpr double kMaxToolFeed = 1e6;       // in the tool's units a minute: no m
 std::string tool_values_why(const tp_tool& tool);
 
 // ---- a tool's shape -----------------------------------------------------------------------------------------
+// A tool's outline as a tool against a hole's half section draws it, in the half plane of its axis: x the
+// distance from the axis, z along it, the tip towards -z. Lines, and arcs about (cx, cz) of `radius` from the
+// angle `start` turning by `sweep` (radians from +x towards +z; a negative sweep turns clockwise), from the
+// shank's end down to the axis, each from where the one before ends (x1, z1) to (x2, z2).
+struct tool_outline_segment {
+    std::uint8_t arc = 0;
+    double x1 = 0, z1 = 0, x2 = 0, z2 = 0;
+    double cx = 0, cz = 0, radius = 0, start = 0, sweep = 0;
+};
+constexpr int kToolOutlineSegments = 6;
+struct tool_outline {
+    int count = 0;
+    tool_outline_segment segments[kToolOutlineSegments] = {};
+};
+// What a tool is drawn from: its type, its diameter d, the half angle a of its point or flank (radians), its
+// corner radius r, its tip diameter d2 and, for a conical mill (17), the taper height h its cone rises over.
+struct tool_measures {
+    std::int16_t type = 0;
+    double diameter = 0, halfAngle = 0, cornerRadius = 0, tipDiameter = 0, taperHeight = 0;
+};
+// The one drawing of a tool: its outline from its measures, its side `contact` (t) inside the radius it is
+// given where the drawing says so, its straight side rising to z `length` (L; a conical mill's, L above its
+// cone). The working half angle w is a (a conical mill's a right angle); under 5 degrees it is 45 degrees
+// for types 1, 2, 9 and 12, a right angle for 4 to 8, 10, 11, 15, 17 and 19, `pointHalfAngle` for every other
+// type. With R = d/2 and R' = R - t:
+//   1, 2, 9   pointed, tip at z 0: (R, L) to (R, R/tan w), then to (0, 0)
+//   4 to 8, 10  flat end: (R', L) to (R', 0), then to (0, 0)
+//   11, 19    corner radius r: (R', L) to (R', r), the quarter arc about (R' - r, r) down to (R' - r, 0), then
+//             to (0, 0)
+//   12        chamfer with its tip d2: (R, L) to (R, (R - d2/2)/tan w), to (d2/2, 0), then to (0, 0) where
+//             d2/2 > t
+//   15        concave corner r, its body d/2 + r: with Ro = R + r - t and Rb = Ro - r/cos 3deg - t, (Ro, L) to
+//             (Ro, 0), the arc about (Ro, -r) from its top turning 87 degrees outwards-down, on to (Rb, -r), then
+//             to (0, -r)
+//   17        cone of the taper height h: with Rt = R + h tan a, (Rt, h + L) to (Rt, h), to (R, 0), then to (0, 0)
+//   others    (R', L) to (R', 0), then to (0, -R'/tan w): a point below z 0
+// 1 with the outline, 0 for a null argument.
+int tool_outline_of(const tool_measures* measures, double contact, double length, double pointHalfAngle,
+                    tool_outline* outline);
+
 // A tool as the solid of revolution its record gives, its outline from the tip up: heights along its axis above
 // the tip, radii from the axis, in the tool's units. The outline starts at (0, tipRadius); each piece runs from
-// where the one before ends to its own (height, radius), as a straight line, or as a corner: the quarter circle
-// about (height, the radius before) from the flat end out to the side, as a ball or bull nose ends. Above the
-// last piece the tool goes on at the last radius.
+// where the one before ends to its own (height, radius): a line; a corner, the quarter circle about (height, the
+// radius before) from the flat end out to the side, as a ball or bull nose ends; or a hollow, an arc bending in,
+// about (height - a, radius) of the radius a that takes it through where the piece before ends, as a concave
+// corner's round rises to its body. Above the last piece the tool goes on at the last radius.
+constexpr std::uint8_t kToolProfileLine = 0, kToolProfileCorner = 1, kToolProfileHollow = 2;
 struct tool_profile_piece {
     double height = 0;
     double radius = 0;
-    std::uint8_t corner = 0;
+    std::uint8_t corner = kToolProfileLine;
 };
 constexpr int kToolProfilePieces = 16;
 struct tool_profile {
@@ -159,14 +201,14 @@ struct tool_profile {
     int count = 0;
     tool_profile_piece pieces[kToolProfilePieces] = {};
 };
-// The profile of the tool, by its type: a point of its angle ending at its diameter for centre and spot drills,
-// drills (118 degrees when the record gives none) and countersinks; a corner of its corner radius for ball
-// (half the diameter when none is given) and bull-nose mills; a chamfer mill's flank at its half angle from
-// the tip's diameter (`shapeValue`) out to its diameter; a taper or conical mill's, from its diameter at the
-// tip widening over its flute length; every other tool a flat end of its diameter. The cutting part goes up
-// to the flute length, then the shank at the second diameter where one is given. 1 with the profile; 0 for no
-// tool (a null record, or one whose diameter is not above 0 or whose values are not numbers).
-int tool_profile_of(const tp_tool* tool, tool_profile* profile);
+// The profile of the tool, drawn by tool_outline_of from the record's measures with no contact: its point's
+// half angle half the record's angle (a chamfer or conical mill's flank angle as it is, taken only below a
+// right angle), half of 118 degrees for a pointed tool whose record gives none, its corner no wider than its
+// radius, its tip (`shapeValue`) no wider than its diameter, and for a conical mill `taperHeight`, the height
+// of the cone its operation cuts; then its cutting part up to its flute length and its shank at the second
+// diameter where the record gives one. 1 with the profile; 0 for no tool (a null record, or one whose diameter
+// is not above 0 or whose values are not numbers).
+int tool_profile_of(const tp_tool* tool, tool_profile* profile, double taperHeight = 0);
 
 // ---- tool lists ---------------------------------------------------------------------------------------------
 // A tool list handed out by list_manager: singly linked nodes in list order, owned by the host until the

@@ -274,13 +274,34 @@ void rememberOrigin(db_ptr surface, const FaceGeom& face, const FaceGeom& made, 
 
 }  // namespace
 
-db_ptr sld_of_surface(db_ptr surface) {
-    auto lock = host::db::guard();
+namespace {
+
+// The origin of a surface made from a face of a solid still in the part, and that solid; null for any other.
+const host::db::SurfaceOrigin* faceOrigin(db_ptr surface, const host::db::Stored** solid) {
     const auto& ents = host::db::current().ents;
     const auto it = ents.find(surface);
-    if (it == ents.end() || !it->second.origin) return 0;
-    const auto solid = ents.find(it->second.origin->solid);
-    return solid != ents.end() && solid->second.head.type == kEntSolid ? solid->first : 0;
+    if (it == ents.end() || !it->second.origin) return nullptr;
+    const auto made = ents.find(it->second.origin->solid);
+    if (made == ents.end() || made->second.head.type != kEntSolid) return nullptr;
+    *solid = &made->second;
+    return it->second.origin.get();
+}
+
+}  // namespace
+
+db_ptr sld_of_surface(db_ptr surface) {
+    auto lock = host::db::guard();
+    const host::db::Stored* solid = nullptr;
+    const host::db::SurfaceOrigin* origin = faceOrigin(surface, &solid);
+    return origin ? origin->solid : 0;
+}
+
+int sld_face_of_surface(db_ptr surface, std::uint32_t* solidId) {
+    auto lock = host::db::guard();
+    const host::db::Stored* solid = nullptr;
+    const host::db::SurfaceOrigin* origin = faceOrigin(surface, &solid);
+    if (solidId) *solidId = origin ? solid->head.id : 0;
+    return origin ? origin->index : -1;
 }
 
 int sld_convert_tags_to_mc_ents(const sld_tag* tags, int count, double /*tolerance*/, int /*keepSolid*/,

@@ -44,6 +44,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -173,6 +174,33 @@ struct SOLID {
     // The kernel's classifier of points, loaded with the solid the first time a column needs it: loading
     // costs far more than a point.
     mutable std::shared_ptr<BRepClass3d_SolidClassifier> classifier;
+    // Each face's edges by a key an edge shared by two faces gives both, sorted, taken the first time a column's
+    // walls ask whether the face meets one of them.
+    mutable std::unordered_map<int, std::vector<std::size_t>> edgeKeys;
+
+    const std::vector<std::size_t>& keysOf(int face) const {
+        const auto [known, asked] = edgeKeys.try_emplace(face);
+        std::vector<std::size_t>& keys = known->second;
+        if (!asked || face < 0 || static_cast<std::size_t>(face) >= geom.faces().size()) return keys;
+        for (TopExp_Explorer e(host::occtFace(geom.faces()[static_cast<std::size_t>(face)]), TopAbs_EDGE); e.More();
+             e.Next())
+            keys.push_back(reinterpret_cast<std::uintptr_t>(e.Current().TShape().get()) ^
+                           (static_cast<std::size_t>(e.Current().Location().HashCode(1 << 30)) << 1));
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    }
+    // Whether two faces meet along an edge: their boxes touch, and they share one.
+    bool meet(int a, int b) const {
+        if (a < 0 || b < 0 || static_cast<std::size_t>(std::max(a, b)) >= boxes.size() ||
+            !BOX_TREE::meets(boxes[static_cast<std::size_t>(a)], boxes[static_cast<std::size_t>(b)]))
+            return false;
+        const std::vector<std::size_t>&ka = keysOf(a), &kb = keysOf(b);
+        const std::vector<std::size_t>& few = ka.size() < kb.size() ? ka : kb;
+        const std::vector<std::size_t>& many = ka.size() < kb.size() ? kb : ka;
+        return std::any_of(few.begin(), few.end(),
+                           [&](std::size_t k) { return std::binary_search(many.begin(), many.end(), k); });
+    }
 };
 
 // Where the column narrows below its full radius, down to its end: spans of t, each with the tool's radius
@@ -1223,12 +1251,28 @@ bool sweep(const tool_profile& p, double top, double end, COLUMN& c, std::vector
     const auto flat = [&](double to) {
         if (to > s) rises.push_back({s, to, false, most, most, 0, 0, 0});
     };
+    // A straight rise to (h, radius).
+    const auto lineTo = [&](double h, double radius) {
+        const double a = h - s;
+        if (a > 0 && radius > most) {
+            const double from = r >= most ? s : s + a * (most - r) / (radius - r);
+            flat(from);
+            rises.push_back({from, h, false, most, radius, 0, 0, 0});
+            most = radius;
+        } else if (a > 0) {
+            flat(h);
+        } else {
+            most = std::max(most, radius);   // a step out at one height
+        }
+        s = h;
+        r = radius;
+    };
     for (int i = 0; i < p.count; ++i) {
         const tool_profile_piece& piece = p.pieces[i];
         if (!std::isfinite(piece.height) || !std::isfinite(piece.radius) || piece.height < s || piece.radius < 0)
             return false;
         const double h = piece.height, a = h - s;
-        if (piece.corner && a > 0 && piece.radius > r) {
+        if (piece.corner == kToolProfileCorner && a > 0 && piece.radius > r) {
             // A quarter circle about (h, r): its radius the piece's height, whatever its end's radius says.
             const double end1 = r + a;
             if (end1 > most) {
@@ -1243,18 +1287,21 @@ bool sweep(const tool_profile& p, double top, double end, COLUMN& c, std::vector
             r = end1;
             continue;
         }
-        if (a > 0 && piece.radius > most) {
-            const double from = r >= most ? s : s + a * (most - r) / (piece.radius - r);
-            flat(from);
-            rises.push_back({from, h, false, most, piece.radius, 0, 0, 0});
-            most = piece.radius;
-        } else if (a > 0) {
-            flat(h);
-        } else {
-            most = std::max(most, piece.radius);   // a step out at one height
+        if (piece.corner == kToolProfileHollow && a > 0) {
+            // An arc bending in, about (h - R, its radius) through where the piece before ends: taken by chords
+            // between points on it, which lie in the room it leaves, the tool a hair wider there: by no more than
+            // R (1 - cos(its sweep / 64)), three ten-thousandths of R over a quarter circle.
+            constexpr int kChords = 32;
+            const double dr = piece.radius - r, R = (a * a + dr * dr) / (2 * a), hc = h - R;
+            const double from = std::atan2(s - hc, dr), to = M_PI / 2;
+            for (int k = 1; k <= kChords; ++k) {
+                const double phi = from + (to - from) * k / kChords;
+                if (k == kChords) lineTo(h, piece.radius);
+                else lineTo(hc + R * std::sin(phi), piece.radius - R * std::cos(phi));
+            }
+            continue;
         }
-        s = h;
-        r = piece.radius;
+        lineTo(h, piece.radius);
     }
     if (!(most > 0)) return false;
     // Down the axis: t = end - s, from the top.
@@ -1325,18 +1372,16 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
     COLUMN walls = c;
     walls.tol = std::max(c.tol, column->wallTolerance);
     walls.stop = c.end - std::clamp(column->pointTaken, 0.0, c.end - c.top) - walls.tol;
-    const auto ofWalls = [&](const SOLID& s) {
-        return walls.tol > c.tol &&
-               std::find(std::begin(column->wallSolids), std::end(column->wallSolids), s.id) != std::end(column->wallSolids);
-    };
     std::vector<double> key{column->axisPt[0], column->axisPt[1], column->axisPt[2], a[0], a[1], a[2],
                             column->top, column->bottom, column->pointTaken, column->tolerance, end,
                             profile.tipRadius, walls.tol};
     for (int i = 0; i < profile.count; ++i)
         key.insert(key.end(), {profile.pieces[i].height, profile.pieces[i].radius, double(profile.pieces[i].corner)});
     if (walls.tol > c.tol)
-        for (const std::uint32_t id : column->wallSolids)
-            if (id != 0) key.push_back(id);
+        for (const column_face& w : column->wallFaces) {
+            if (w.solidId == 0) break;
+            key.insert(key.end(), {double(w.solidId), double(w.face)});
+        }
     {
         std::lock_guard lock(g_lastLock);
         if (const auto known = all->answers.find(key); known != all->answers.end()) {
@@ -1346,6 +1391,26 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
         }
     }
 
+    // The walls' faces, and those that meet them along an edge (the top round the mouth, a floor): a tool made
+    // to the walls' measures cuts those where they meet the walls.
+    std::vector<std::pair<const SOLID*, int>> wallFaces;
+    if (walls.tol > c.tol)
+        for (const column_face& w : column->wallFaces) {
+            if (w.solidId == 0) break;
+            for (const SOLID& s : all->solids)
+                if (s.id == w.solidId) wallFaces.emplace_back(&s, w.face);
+        }
+    const auto ofWalls = [&](const SOLID& s, int face) {
+        bool solidOfWalls = false;
+        for (const auto& [solid, wall] : wallFaces) {
+            if (solid != &s) continue;
+            if (wall == face) return true;
+            solidOfWalls = true;
+        }
+        return solidOfWalls && std::any_of(wallFaces.begin(), wallFaces.end(), [&](const auto& w) {
+                   return w.first == &s && s.meet(w.second, face);
+               });
+    };
     Box3 reach;
     const gp_Pnt p0 = c.at(c.top), p1 = c.at(c.stop);
     for (int i = 0; i < 3; ++i) {
@@ -1415,7 +1480,7 @@ int reach_first_material(reach_solids* solids, const tool_column* column, column
             const SOLID& s = all->solids[f.solid];
             const std::size_t k = static_cast<std::size_t>(f.face);
             const FaceGeom& face = s.geom.faces()[k];
-            const bool wall = ofWalls(s);
+            const bool wall = ofWalls(s, f.face);
             const COLUMN& held = wall ? walls : c;
             // Material below the first found (and a tie's precision) changes nothing: a face is asked of the
             // column cut there, so that the faces of a solid in the column that reach down past its first

@@ -2,6 +2,7 @@
 // (the dialect is in the README). Drill cycles become canned cycles, milled holes straight and circular
 // moves; each tool plane with its origin is a work offset of its own, described in a comment, so that the
 // coordinates of every block are the plane's.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +54,9 @@ std::string len(double v) { return num(v, metric() ? 3 : 4); }
 std::string feedText(double v) { return num(v, metric() ? 1 : 2); }
 
 // The shape of the operation's tool as the tools' reach holds it (tool_profile_of), from the part's tool of its
-// slot, or from what the operation keeps of the tool where the part has none: " PROFILE" and its outline from
-// the tip up, each point a height and a diameter, a corner's end marked C.
+// slot, or from what the operation keeps of the tool where the part has none, a conical mill's cone over the
+// height the operation cuts from its top down to its depth: " PROFILE" and its outline from the tip up, each
+// point a height and a diameter, a corner's end marked C and a hollow's V.
 std::string profileWords(const operation& op) {
     tp_tool tool;
     TpPartToolList& tools = TpMainToolMgr().GetMainMillToolList();
@@ -67,11 +69,13 @@ std::string profileWords(const operation& op) {
         tool.angle = op.toolAngle;
     }
     tool_profile profile;
-    if (tool_profile_of(&tool, &profile) != 1) return "";
+    if (tool_profile_of(&tool, &profile, std::max(0.0, -op.depth)) != 1) return "";
     std::string words = " PROFILE " + len(0) + "/" + len(2 * profile.tipRadius);
-    for (int i = 0; i < profile.count; ++i)
-        words += std::string(profile.pieces[i].corner ? " C" : " ") + len(profile.pieces[i].height) + "/" +
-                 len(2 * profile.pieces[i].radius);
+    for (int i = 0; i < profile.count; ++i) {
+        const std::uint8_t kind = profile.pieces[i].corner;
+        words += std::string(kind == kToolProfileCorner ? " C" : kind == kToolProfileHollow ? " V" : " ") +
+                 len(profile.pieces[i].height) + "/" + len(2 * profile.pieces[i].radius);
+    }
     return words;
 }
 

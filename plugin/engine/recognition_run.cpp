@@ -166,15 +166,16 @@ std::int16_t runRecognition(std::uint32_t* /*processTreeFlags*/) {
     g_fullToolsSeq->clear();
     // Every hole of a fresh tree is sequenced: nothing has been switched off in the process tree yet.
     sequenceTools(*g_fullToolsSeq, g_records->viewsTree, 0);
-    // A drill breaking through a hole keeps clear of what lies under it, its breakthrough shortened as far
-    // as its point lets it; where its point has no room the hole is not made through: told here, never
-    // drilled part way, and left out when the operations are made, as its drill would run into what lies
-    // there. Whatever the recognition decided, a hole one of whose tools would run into material of the part
+    // A tool breaking through a hole keeps clear of what lies under it, its breakthrough shortened as far as
+    // it must; where a drill's point has no room the hole is not made through: told here, never drilled part
+    // way, and left out when the operations are made, as its drill would run into what lies there; where a tap
+    // or reamer cannot reach the end, the hole is told, and made short of it only if the user says so. Whatever the recognition decided, a hole one of whose tools would run into material of the part
     // cannot be reached either: told once.
     std::unordered_set<const POINT_LIST*> told;
     for (const NOT_THROUGH& n : fitBreakthroughs(*g_fullToolsSeq, false)) {
         n.hole->notAccessible = 1;
-        noteNotMadeThrough(*n.hole, n.toolDiameter, n.solid, n.room, n.point);
+        if (n.shortBy > 0) noteShortOfEnd(*n.hole, n.toolDiameter, n.solid, n.room, n.shortBy, n.tap);
+        else noteNotMadeThrough(*n.hole, n.toolDiameter, n.solid, n.room, n.point);
         told.insert(n.hole);
     }
     for (const BLOCKED_HOLE& b : holesToolsRunInto(*g_fullToolsSeq, false)) {

@@ -32,7 +32,8 @@ constexpr int kLineDroppedWide = 170, kLineDroppedNarrow = 171, kLineDroppedDire
               kLogPocket = 183, kLineDroppedClosed = 184, kLogClosed = 185, kLineDroppedBeyond = 186, kLogBeyond = 187,
               kLineDroppedLong = 188, kLogLong = 189, kLineDroppedNoBore = 190, kLogNoBore = 191,
               kLineDroppedNoNewTable = 192, kLogNoNewTable = 193, kLineDroppedReach = 197, kLogReach = 198,
-              kLineDroppedNotThrough = 199, kLogNotThrough = 200;
+              kLineDroppedNotThrough = 199, kLogNotThrough = 200, kLineShortOfEnd = 201, kLogShortOfEnd = 202,
+              kLogTapShortOfEnd = 203;
 constexpr int kLineDepth = 151, kLineChamfer = 152, kLineCrashInto = 153, kLineNoMeasures = 154,
               kLineProvisional = 155, kLineAdapted = 156, kLineNotAccessible = 157, kLineNoRow = 158,
               kLineNoProcess = 159, kLineSharedReadOnly = 169, kLineRunOnly = 194, kLineNoneApplies = 195,
@@ -59,6 +60,9 @@ std::string reasonText(const CTextSection& texts, const DROPPED_WALL& w) {
     case DROP_RULE::NotThrough:
         return fillText(texts.getText(kLogNotThrough),
                         {long{w.solid}, formatNumber(w.depth), formatNumber(w.toolDiameter), formatNumber(w.point)});
+    case DROP_RULE::ShortOfEnd:
+        return fillText(texts.getText(w.tap ? kLogTapShortOfEnd : kLogShortOfEnd),
+                        {long{w.solid}, formatNumber(w.depth), formatNumber(w.toolDiameter), formatNumber(w.shortBy)});
     }
     return {};
 }
@@ -79,7 +83,7 @@ std::string droppedWallsSummary(const CTextSection& texts) {
     if (dropped.empty()) return {};
     const PRM_SETTINGS& s = g_globals->settings;
     long wide = 0, narrow = 0, direction = 0, open = 0, undercut = 0, pocket = 0, closed = 0, beyond = 0, tooLong = 0,
-         noBore = 0, noNewTable = 0, reach = 0, notThrough = 0;
+         noBore = 0, noNewTable = 0, reach = 0, notThrough = 0, shortOfEnd = 0;
     for (const DROPPED_WALL& w : dropped) {
         switch (w.rule) {
         case DROP_RULE::TooWide: ++wide; break;
@@ -95,6 +99,7 @@ std::string droppedWallsSummary(const CTextSection& texts) {
         case DROP_RULE::NoNewTable: ++noNewTable; break;
         case DROP_RULE::ToolRunsInto: ++reach; break;
         case DROP_RULE::NotThrough: ++notThrough; break;
+        case DROP_RULE::ShortOfEnd: ++shortOfEnd; break;
         }
     }
     std::string text;
@@ -114,6 +119,7 @@ std::string droppedWallsSummary(const CTextSection& texts) {
     line(noNewTable, fillText(texts.getText(kLineDroppedNoNewTable), {noNewTable}));
     line(reach, fillText(texts.getText(kLineDroppedReach), {reach}));
     line(notThrough, fillText(texts.getText(kLineDroppedNotThrough), {notThrough}));
+    line(shortOfEnd, fillText(texts.getText(kLineShortOfEnd), {shortOfEnd}));
 
     // The log is written whole each run, so that it never lists what an earlier run left out; only into the
     // work folder: without one the summary names no log rather than dropping a file into the current folder.

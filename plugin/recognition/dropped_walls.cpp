@@ -81,3 +81,12 @@ void noteNotMadeThrough(const POINT_LIST& hole, double toolDiameter, std::int32_
     w.rule = DROP_RULE::NotThrough;
     w.point = point;
 }
+
+void noteShortOfEnd(const POINT_LIST& hole, double toolDiameter, std::int32_t solid, double room, double shortBy,
+                    bool tap) {
+    noteToolRunsInto(hole, toolDiameter, solid, room);
+    DROPPED_WALL& w = walls().back();
+    w.rule = DROP_RULE::ShortOfEnd;
+    w.shortBy = shortBy;
+    w.tap = tap;
+}

@@ -48,7 +48,7 @@ constexpr int kRecognitionFailed = -1;     // after its message
 // are settings, and the user may change one or machine the hole by hand.
 enum class DROP_RULE {
     TooWide, TooNarrow, Direction, OpenArc, Undercut, Pocket, Closed, BeyondClosedEnd, TooManyWalls, NoBore,
-    NoNewTable, ToolRunsInto, NotThrough
+    NoNewTable, ToolRunsInto, NotThrough, ShortOfEnd
 };
 struct DROPPED_WALL {
     DROP_RULE rule = DROP_RULE::TooWide;
@@ -59,11 +59,15 @@ struct DROPPED_WALL {
     // A hole one of whose tools would run into material: the tool's diameter, the solid's number in the
     // part and the depth below the hole's mouth where the tool would meet it (above the mouth: negative). A
     // through hole not made through: its drill's diameter, the solid under it, how far under its end, and
-    // the length of the drill's point.
+    // the length of the drill's point. A through hole whose tap or reamer can reach only short of its end: the
+    // tool's diameter, the solid under it, how far under its end, and how far above it the tool stops (`tap`
+    // for a tap, which leaves that much of the thread uncut).
     double toolDiameter = 0;
     std::int32_t solid = 0;
     double depth = 0;
     double point = 0;
+    double shortBy = 0;
+    bool tap = false;
 };
 // What the last recognizeCylinders left out, in the order met: a surface for the diameter and direction
 // rules, a hole position for the open-arc rule, which leaves out holes whose every wall keeps less of its
@@ -76,7 +80,8 @@ struct DROPPED_WALL {
 // out; a hole position one of whose tools would run into material of the part (its first tool to do so,
 // with what it meets), which the run's check of the tools' reach leaves out; and a through hole position
 // under which a drill that breaks through it has no room for its point (with what lies there), left out
-// rather than drilled part way. The list is emptied when the next recognition starts.
+// rather than drilled part way, or a tap or reamer that goes past its end has no room to reach it (with what
+// lies there and how far short it stops). The list is emptied when the next recognition starts.
 const std::vector<DROPPED_WALL>& droppedWalls();
 // Adds a hole that a later stage of the run leaves out whole: its top, its widest wall.
 void noteDroppedWholeHole(DROP_RULE rule, const POINT_LIST& hole);
@@ -85,6 +90,10 @@ void noteToolRunsInto(const POINT_LIST& hole, double toolDiameter, std::int32_t 
 // Adds a through hole position that cannot be made through (DROP_RULE::NotThrough): its drill, the solid
 // under it, how far under its end, and the drill's point.
 void noteNotMadeThrough(const POINT_LIST& hole, double toolDiameter, std::int32_t solid, double room, double point);
+// Adds a through hole position whose tool past its end reaches only short of it (DROP_RULE::ShortOfEnd): the
+// tool, the solid under the end, how far under it, how far above it the tool stops, and whether it is a tap.
+void noteShortOfEnd(const POINT_LIST& hole, double toolDiameter, std::int32_t solid, double room, double shortBy,
+                    bool tap);
 
 // The material around each hole (hillT, hillB) and the foreign surfaces above, below or inside it (crashTop,
 // crashBottom, crashInto). mode 0 is the normal check; with mode 1 a surface owned by another recognised hole never sets crashInto

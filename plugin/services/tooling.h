@@ -206,22 +206,28 @@ struct BLOCKED_HOLE {
 std::vector<BLOCKED_HOLE> holesToolsRunInto(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn);
 // Leaves out (selected, selected2 off) each hole position that holesToolsRunInto finds among those on.
 void leaveOutBlockedHoles(std::vector<FULL_TOOLS_SEQ>& sequence);
-// A through hole position under which a drill that breaks through it finds no room for its point: the drill's
-// diameter, the solid's number in the part, how far under the hole's end that solid's material comes in and
-// the length of the drill's point.
+// A through hole position under which a tool that goes past its end finds no room: a drill whose point has
+// none even breaking through by nothing (`shortBy` 0: the hole is not made through), or a tap, reamer or other
+// tool that cannot take its full diameter to the end and stops `shortBy` above it (`tap` for a tap). The
+// tool's diameter, the solid's number in the part, how far under the hole's end that solid's material comes in
+// where the tool's end is, and the length of a drill's point.
 struct NOT_THROUGH {
     POINT_LIST* hole = nullptr;
     double toolDiameter = 0;
     std::int32_t solid = 0;
     double room = 0;
     double point = 0;
+    double shortBy = 0;
+    bool tap = false;
 };
-// Fits each drill of the sequence's operations that breaks through its hole (with `onlyOn`, at the hole
-// positions on) to what lies under the hole: its breakthrough is shortened, down to none, until its point
-// stops clear of the first material there; a chain's drill takes the least its holes have room for. Returns
-// the hole positions where even with none its point would meet material, in the sequence's order: they
-// cannot be made through, and holesToolsRunInto finds their drill too. Asked before it, as the reach it
-// holds the drills to is their fitted one.
+// Fits each tool of the sequence's operations that goes past its hole's end (a drill, tap, reamer or boring bar
+// breaking through; with `onlyOn`, at the hole positions on) to what lies under the hole: its breakthrough is
+// shortened, down to none, until it stops clear of the first material there, under its tip or at its side, and
+// lengthened again as far as it stays clear; a chain's tool takes the least its holes have room for. Returns the
+// hole positions where even with none it would meet material, in the sequence's order: a drill's hole cannot be
+// made through, and holesToolsRunInto finds its drill too; any other tool goes as far as it can, short of the
+// end, where the hole leads no chain of others (equal holes share the operation), else holesToolsRunInto finds
+// it. Asked before the reach, as the reach holds the tools to their fitted breakthrough.
 std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence, bool onlyOn);
 // Whether the toolpath groups dialog lets one operation run over the views of a toolpath group.
 bool toolPathGroupsOverViews();

@@ -289,7 +289,7 @@ bool DRILL_CALL::setLengths() {
         o.wantedLength = L;
         if (o.toolType == 17) {
             // The cone's cutting length, and its top above the bottom.
-            const double taperLength = o.profile[0] > 0 ? o.profile[0] : o.zSup - o.zInf;
+            const double taperLength = T::taperLength(o);
             const double taperTop = o.zInf + taperLength;
             o.wantedLength = c.minLength = taperLength;
             c.maxLength = taperTop - o.zInf;

@@ -20,6 +20,8 @@ inline bool tipCompensated(const OPE_LIST& o) { return o.through != 0; }
 inline double tipLength(const OPE_LIST& o) { return o.brkthr; }
 inline double threadLength(const OPE_LIST& o) { return o.threadDepth; }
 inline double taperHalfRad(const OPE_LIST& o) { return o.coneAngle; }
+// A conical mill's cone: the cutting length its operation keeps, else from its top to its bottom.
+inline double taperLength(const OPE_LIST& o) { return o.profile[0] > 0 ? o.profile[0] : o.zSup - o.zInf; }
 
 // What the records of the tree do not keep (docs/seams.md): an allowance above a blind bottom, a Z shift of
 // a user tool, a milled kind made as a drill cycle, and a level whose point gives the tool plane's origin.

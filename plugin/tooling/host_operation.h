@@ -34,6 +34,10 @@ std::int32_t createHostDrillOperation(OPE_LIST& R, operation& record, double dep
 // of more than 0.05 degree from the mouth up to the top.
 double contourCircleDiameter(const OPE_LIST& R);
 
+// The depth of R's operation as operationDepth gives it (plugin/services/tooling.h), its tool breaking through by
+// `breakthrough` where it goes through rather than by R's own.
+double operationDepthBreaking(const OPE_LIST& R, const tp_tool& tool, std::uint8_t tipCompensation, double breakthrough);
+
 // The Z in the view of the origin R's tool plane takes, which its clearance is measured from; nothing is made.
 double toolPlaneZ(const OPE_LIST& R, VIEW_LIST& view);
 // R's clearance plane over a tool plane whose origin lies at `zo` in the view, as its operation takes it.

@@ -88,6 +88,10 @@ void removePreviousGeneration(const PRM_SETTINGS& s) {
 }  // namespace
 
 double operationDepth(const OPE_LIST& o, const tp_tool& tool, std::uint8_t tipCompensation) {
+    return operationDepthBreaking(o, tool, tipCompensation, T::tipLength(o));
+}
+
+double operationDepthBreaking(const OPE_LIST& o, const tp_tool& tool, std::uint8_t tipCompensation, double breakthrough) {
     const double D = rounded(T::bottomZ(o) - T::referenceZ(o));
     if (o.toolType > kLastToolType) return 0;
     switch (o.toolType) {
@@ -101,14 +105,14 @@ double operationDepth(const OPE_LIST& o, const tp_tool& tool, std::uint8_t tipCo
     case kTapRight:
     case kTapLeft: {
         if (std::fabs(T::threadLength(o)) <= g_tolerances.tolT)
-            return T::tipCompensated(o) ? D - T::tipLength(o) : D + T::depthAllowance(o);
+            return T::tipCompensated(o) ? D - breakthrough : D + T::depthAllowance(o);
         const double L = T::topZ(o) - std::fabs(T::threadLength(o)) - T::referenceZ(o);
-        const double reach = D - (T::tipCompensated(o) ? T::tipLength(o) : 0);
+        const double reach = D - (T::tipCompensated(o) ? breakthrough : 0);
         if (reach < L || g_globals->settings.throughTapAddOn != 0) return L;
         return D;
     }
     case kReamer:
-    case kBoringBar: return T::tipCompensated(o) ? D - T::tipLength(o) : D + T::depthAllowance(o);
+    case kBoringBar: return T::tipCompensated(o) ? D - breakthrough : D + T::depthAllowance(o);
     case kTaperMill: return rounded(T::bottomZ(o) - T::topZ(o));
     default: return D;   // the spot and centre drills, counterbores, countersinks and the other mills
     }

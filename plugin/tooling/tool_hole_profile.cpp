@@ -105,73 +105,21 @@ double ToolHoleSection::holeEndZ() const {
     return p[1];
 }
 
+// The tool's outline is the host's one drawing of a tool, at the contact tolerance and as long as the hole
+// asks: twice its depth and 12 (in either unit).
 int ToolHoleSection::buildTool(std::int16_t type, double d, double a, double r, double d2, double h) {
     toolCount = 0;
     // The tool's length comes from the hole: without a hole outline there is nothing to build it from.
     if (holeCount < 1) return 1;
-    const double t = contactTolerance();
-    double w = type == 17 ? M_PI / 2 : a;
-    if (std::fabs(w) < 5 * kDeg) {
-        switch (type) {
-        case 1: case 2: case 9: case 12:
-            w = 45 * kDeg;
-            break;
-        case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 15: case 17: case 19:
-            w = 90 * kDeg;
-            break;
-        default:
-            w = drillHalfAngle();
-            break;
-        }
-    }
     const double L = 2 * (std::fabs(holeEndZ() - holeTopZ()) + 12);
     toolLength = L;
-    const double R = d / 2, Rp = d / 2 - t;
-    auto line = [&](double x1, double z1, double x2, double z2) { tool[toolCount++] = profileLine(x1, z1, x2, z2); };
-    switch (type) {
-    case 1: case 2: case 9:
-        line(R, L, R, R / std::tan(w));
-        line(R, R / std::tan(w), 0, 0);
-        break;
-    case 4: case 5: case 6: case 7: case 8: case 10:
-        line(Rp, L, Rp, 0);
-        line(Rp, 0, 0, 0);
-        break;
-    case 11: case 19:
-        line(Rp, L, Rp, r);
-        tool[toolCount++] = profileArc(Rp - r, r, r, 0, -M_PI / 2);
-        line(Rp - r, 0, 0, 0);
-        break;
-    case 12: {
-        const double z = (R - d2 / 2) / std::tan(w);
-        line(R, L, R, z);
-        line(R, z, d2 / 2, 0);
-        if (d2 / 2 > t) line(d2 / 2, 0, 0, 0);
-        break;
-    }
-    case 15: {
-        const double Ro = d / 2 + r - t;
-        const double Rb = Ro - r / std::cos(3 * kDeg) - t;
-        line(Ro, L, Ro, 0);
-        const PROFILE_SEGMENT arc = profileArc(Ro, -r, r, M_PI / 2, 1.5184364492350662);
-        tool[toolCount++] = arc;
-        double end[2];
-        segmentEnd(arc, end);
-        line(end[0], end[1], Rb, -r);
-        line(Rb, -r, 0, -r);
-        break;
-    }
-    case 17: {
-        const double Rt = R + h * std::tan(a);
-        line(Rt, h + L, Rt, h);
-        line(Rt, h, R, 0);
-        line(R, 0, 0, 0);
-        break;
-    }
-    default:
-        line(Rp, L, Rp, 0);
-        line(Rp, 0, 0, -Rp / std::tan(w));
-        break;
+    const tool_measures measures{type, d, a, r, d2, h};
+    tool_outline outline;
+    (void)tool_outline_of(&measures, contactTolerance(), L, drillHalfAngle(), &outline);
+    for (int i = 0; i < outline.count && toolCount < kMaxSegments; ++i) {
+        const tool_outline_segment& s = outline.segments[i];
+        tool[toolCount++] =
+            s.arc ? profileArc(s.cx, s.cz, s.radius, s.start, s.sweep) : profileLine(s.x1, s.z1, s.x2, s.z2);
     }
     return 0;
 }

@@ -79,9 +79,13 @@ double radiusAt(const tool_profile& p, double s) {
     for (int i = 0; i < p.count; ++i) {
         const tool_profile_piece& piece = p.pieces[i];
         if (s <= piece.height && piece.height > h) {
-            if (!piece.corner) return r + (piece.radius - r) * (s - h) / (piece.height - h);
             const double a = piece.height - h, w = piece.height - s;
-            return r + std::sqrt(std::max(0.0, a * a - w * w));
+            if (piece.corner == kToolProfileCorner) return r + std::sqrt(std::max(0.0, a * a - w * w));
+            if (piece.corner == kToolProfileHollow) {
+                const double dr = piece.radius - r, R = (a * a + dr * dr) / (2 * a);
+                return piece.radius - std::sqrt(std::max(0.0, R * R - (R - w) * (R - w)));
+            }
+            return r + (piece.radius - r) * (s - h) / a;
         }
         h = piece.height;
         r = piece.radius;
@@ -101,7 +105,8 @@ tool_profile taperedSweep(const tool_profile& p, double last, double taper, doub
     for (int i = 0; i < p.count; ++i) {
         const tool_profile_piece& piece = p.pieces[i];
         turns.push_back(piece.height);
-        if (piece.corner) turns.push_back(piece.height - (piece.height - h) * taper / std::sqrt(1 + taper * taper));
+        if (piece.corner == kToolProfileCorner)
+            turns.push_back(piece.height - (piece.height - h) * taper / std::sqrt(1 + taper * taper));
         h = piece.height;
     }
     const auto widest = [&](double s) {
@@ -120,41 +125,50 @@ tool_profile taperedSweep(const tool_profile& p, double last, double taper, doub
     return out;
 }
 
+// Whether the operation's tool goes round a milled hole's path rather than down its axis.
+bool milledPath(const OPE_LIST& op, std::int16_t kind) {
+    return !isSpot(op.toolType) && op.toolType != 3 && kind != kMilledNone && op.processOpe;
+}
+
+// Where the operation's tool comes down at the hole: its view, its shape, the operation's top and where the tool
+// leaves the clearance plane.
+struct DESCENT {
+    VIEW_LIST* view = nullptr;
+    tool_profile profile;
+    double top = 0, from = 0;
+};
+bool descent(CReachPart& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIST& hole, DESCENT& d) {
+    d.view = op.view ? op.view : hole.view;
+    if (!d.view || tool_profile_of(&tool, &d.profile, T::taperLength(op)) != 1) return false;
+    // The operation's heights are its own hole's; an equal hole takes them from its own point.
+    d.top = T::topZ(op) + hole.ptView[2] - T::referenceZ(op);
+    d.from = part.toolFrom(op, *d.view, hole);
+    return true;
+}
+
 // What a tool's columns meet at one hole position: its first hit, if any.
 struct ASKER {
     CReachPart part;
 
     bool ask(const POINT_LIST& hole, const VIEW_LIST& view, double from, double tip, const tool_profile& profile,
-             column_hit& hit, double taken = 0) {
+             column_hit& hit) {
         if (!(from > tip)) return false;
-        const tool_column c = holeToolColumn(hole, view, from, tip, profile, taken);
+        const tool_column c = holeToolColumn(hole, view, from, tip, profile);
         return reach_first_material(part.solids(), &c, &hit) == 1;
     }
 
     // The first material the operation's tool meets at the hole, from the clearance plane down.
     bool meets(const OPE_LIST& op, const tp_tool& tool, POINT_LIST& hole, column_hit& hit) {
-        VIEW_LIST* view = op.view ? op.view : hole.view;
-        tool_profile profile;
-        if (!view || tool_profile_of(&tool, &profile) != 1) return false;
-        // The operation's heights are its own hole's; an equal hole takes them from its own point.
-        const double top = T::topZ(op) + hole.ptView[2] - T::referenceZ(op);
-        const double from = part.toolFrom(op, *view, hole);
-        double tip = hole.ptView[2] + operationDepth(op, tool, 0);
-        // A spot or centre drill's cone below the mouth cuts the chamfer the process means.
-        if (isSpot(op.toolType)) return ask(hole, *view, from, tip, profile, hit, std::max(0.0, top - tip));
-        if (op.toolType == 3) {
-            // Past the depth of its full diameter, by the breakthrough where it goes through; under a flat floor
-            // its point goes where the process lets it.
-            if (tool.angle > 0 && tool.angle < 180) tip -= pointHeight(profile);
-            if (T::tipCompensated(op)) tip -= T::tipLength(op);
-            const bool underFloor = op.flat != 0 && !T::tipCompensated(op);
-            return ask(hole, *view, from, tip, profile, hit, underFloor ? pointHeight(profile) : 0);
-        }
         const std::int16_t kind = milledKindOf(op);
-        if (kind != kMilledNone && op.processOpe)
-            return milled(op, *op.processOpe, kind, tool, hole, *view, from, top, tip, profile, hit);
-        if (isTap(op.toolType) || op.threadCode != 0) profile = narrowed(profile, minorDiameter(op, tool.diameter) / 2);
-        return ask(hole, *view, from, tip, profile, hit);
+        if (!milledPath(op, kind)) {
+            tool_column c;
+            return cycleColumn(part, op, tool, hole, T::tipLength(op), c) &&
+                   reach_first_material(part.solids(), &c, &hit) == 1;
+        }
+        DESCENT d;
+        if (!descent(part, op, tool, hole, d)) return false;
+        const double tip = hole.ptView[2] + operationDepth(op, tool, 0);
+        return milled(op, *op.processOpe, kind, tool, hole, *d.view, d.from, d.top, tip, d.profile, hit);
     }
 
     // A milled hole's tool as the host's path takes it (host/ops/toolpath.cpp): down the hole's axis, then round
@@ -212,6 +226,28 @@ double CReachPart::toolFrom(const OPE_LIST& op, VIEW_LIST& view, const POINT_LIS
                      T::topZ(op) + z - T::referenceZ(op)});
 }
 
+bool cycleColumn(CReachPart& part, const OPE_LIST& op, const tp_tool& tool, const POINT_LIST& hole,
+                 double breakthrough, tool_column& column) {
+    DESCENT d;
+    if (milledPath(op, milledKindOf(op)) || !descent(part, op, tool, hole, d)) return false;
+    double tip = hole.ptView[2] + operationDepthBreaking(op, tool, 0, breakthrough), taken = 0;
+    if (isSpot(op.toolType)) {
+        // A spot or centre drill's cone below the mouth cuts the chamfer the process means.
+        taken = std::max(0.0, d.top - tip);
+    } else if (op.toolType == 3) {
+        // Past the depth of its full diameter, by the breakthrough where it goes through; under a flat floor its
+        // point goes where the process lets it.
+        if (tool.angle > 0 && tool.angle < 180) tip -= pointHeight(d.profile);
+        if (T::tipCompensated(op)) tip -= breakthrough;
+        if (op.flat != 0 && !T::tipCompensated(op)) taken = pointHeight(d.profile);
+    } else if (isTap(op.toolType) || op.threadCode != 0) {
+        d.profile = narrowed(d.profile, minorDiameter(op, tool.diameter) / 2);
+    }
+    if (!(d.from > tip)) return false;
+    column = holeToolColumn(hole, *d.view, d.from, tip, d.profile, taken);
+    return true;
+}
+
 const tp_tool* activeTool(const FULL_TOOLS_SEQ& entry, const OPE_LIST* op) {
     if (!entry.tools || !op || !op->active || !op->point || op->toolIndex < 0 ||
         static_cast<std::size_t>(op->toolIndex) >= entry.tools->size())
@@ -233,8 +269,15 @@ tool_column holeToolColumn(const POINT_LIST& hole, const VIEW_LIST& view, double
     c.pointTaken = taken;
     c.tolerance = g_tolerances.tolT;
     c.wallTolerance = 2 * g_tolerances.tolT;
-    const std::vector<db_ptr> walls = chainSolids(hole.firstCyl);
-    std::copy_n(walls.begin(), std::min<std::size_t>(walls.size(), kColumnWallSolids), c.wallSolids);
+    // The faces of the hole's own walls (a planar face's base and trimmed surface are one face).
+    int n = 0;
+    for (const CYL_LIST* s = hole.firstCyl; s; s = s->next)
+        for (int i = 0; i < std::clamp<int>(s->entCount, 0, kMaxCylEnts) && n < kColumnWallFaces; ++i) {
+            column_face f;
+            f.face = sld_face_of_surface(s->ents[i].entry, &f.solidId);
+            const auto same = [&](const column_face& w) { return w.solidId == f.solidId && w.face == f.face; };
+            if (f.solidId != 0 && std::none_of(c.wallFaces, c.wallFaces + n, same)) c.wallFaces[n++] = f;
+        }
     return c;
 }
 

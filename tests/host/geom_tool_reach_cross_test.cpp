@@ -66,14 +66,15 @@ tool_profile randomTool(DRAW& draw, std::string& what) {
     switch (draw.pick(6)) {
     case 0: t.type = 10; what = "flat"; break;
     case 1: t.type = 3; t.angle = draw(90, 140); what = "drill"; break;
-    case 2: t.type = 11; what = "ball"; break;
+    case 2: t.type = 11; t.cornerRadius = d / 2; what = "ball"; break;
     case 3: t.type = 19; t.cornerRadius = draw(0.5, d / 2 - 0.5); what = "bull nose"; break;
     case 4: t.type = 17; t.angle = draw(10, 60); t.fluteLength = draw(3, 12); what = "conical"; break;
     default: t.type = 12; t.angle = draw(30, 60); t.shapeValue = draw(0, d / 2); what = "chamfer"; break;
     }
     t.diameter = t.type == 17 ? d / 2 : d;
     tool_profile p;
-    EXPECT_EQ(tool_profile_of(&t, &p), 1);
+    // A conical mill's cone over its whole flutes, as a countersink as deep as they are long takes it.
+    EXPECT_EQ(tool_profile_of(&t, &p, t.fluteLength), 1);
     what += " D" + std::to_string(t.diameter);
     return p;
 }

@@ -48,16 +48,25 @@ BuiltPart headBeside(double rim, double gap) {
 // A cube of 4 with its planes written as offsets (a surface only the kernel measures), its least corner at `at`.
 BuiltPart offsetCube(const Vec3& at) { return offsetPlanesPart(PartBuilder::block({4, 4, 4}, at).build(), 1); }
 
-// The shape a tool's record gives.
-tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0) {
-    const tp_tool tool = shapedTool(type, diameter, angle, flute, corner);
+// The shape a tool's record gives, a conical mill's cone over `taper`, its shank `shank` across where given.
+tool_profile profileOf(std::int16_t type, double diameter, double angle = 0, double flute = 0, double corner = 0,
+                       double taper = 0, double shank = 0) {
+    tp_tool tool = shapedTool(type, diameter, angle, flute, corner);
+    if (shank > 0) tool.secondDiameter = shank;
     tool_profile profile;
-    EXPECT_EQ(tool_profile_of(&tool, &profile), 1);
+    EXPECT_EQ(tool_profile_of(&tool, &profile, taper), 1);
     return profile;
 }
 // The conical mill the tables make for a D6.6 hole's 90 degree countersink D16 (4.7 deep): its tip D6.6, its
-// cone as long as the countersink and the hole's diameter again.
-tool_profile conicalMill() { return profileOf(17, 6.6, 45, 4.7 + 6.6); }
+// flutes as long as the countersink and the hole's diameter again, its cone over the countersink's 4.7, D16 at
+// its top, then straight.
+tool_profile conicalMill() { return profileOf(17, 6.6, 45, 4.7 + 6.6, 0, 4.7); }
+// A D6.6 through hole whose mouth is rounded R1.
+BuiltPart roundedMouth() {
+    HoleSpec hole = through(6.6);
+    hole.entryFillet = 1;
+    return block(hole);
+}
 BuiltPart countersunkD16() { return block(countersunk("c", {30, 30, 20}, {0, 0, -1}, 6.6, 16, 90)); }
 // A flange (z 100 to 110) on a column standing beside it, a counterbore D20.6 x 5 over a D14.3 through hole
 // opening downwards at (30, 30); an arm of the column 60 to 80 under the hole's mouth ends `gap` from its axis.
@@ -169,37 +178,58 @@ TEST_F(ReachFixture, AColumnDeeperThanOneAskedBeforeIsAskedAnew) {
 }
 
 // The hole's own walls, known to the tool only to the measures recognised, are held to their wider tolerance;
-// every other solid's material to the column's own: a tool 0.03 wider than two stacked plates' D10 bore passes
-// the walls of the plate the hole was recognised in and meets the other plate's at its top.
+// every other face's material to the column's own: a tool 0.03 wider than two stacked plates' D10 bore passes the
+// walls of the plate's bore the hole was recognised in (and its top round the mouth) and meets the other plate's
+// at its top; a tool 0.045 wider meets a lug of the first plate standing on its top beside the mouth, 0.03 inside
+// the tool.
 TEST_F(ReachFixture, TheHolesOwnWallsAreHeldToTheirOwnTolerance) {
-    const db_ptr upper = host::storeSolidEntity(block(through(10)).solid, 3, 1, "upper");
-    const BuiltPart lower =
-        PartBuilder::block({60, 60, 20}, {0, 0, -20}).hole(throughHole("t", {30, 30, 0}, {0, 0, -1}, 10)).build();
-    ASSERT_TRUE(lower.ok()) << lower.error;
-    const db_ptr below = host::storeSolidEntity(lower.solid, 3, 1, "lower");
-    ASSERT_NE(upper, 0u);
-    ASSERT_NE(below, 0u);
-    const auto first = [&](std::vector<db_ptr> walls) {
+    const auto first = [&](std::vector<column_face> walls, double radius = 5.03) {
         tool_column column;
         column.axisPt[0] = column.axisPt[1] = 30;
         column.axisPt[2] = 20;
         column.top = -30;
         column.bottom = 30;
-        column.radius = 5.03;
+        column.radius = radius;
         column.tolerance = 0.02;
         column.wallTolerance = 0.05;
-        std::copy(walls.begin(), walls.end(), column.wallSolids);
+        std::copy(walls.begin(), walls.end(), column.wallFaces);
         reach_solids* solids = reach_solids_make();
         column_hit hit;
         hit.solid = reach_first_material(solids, &column, &hit) == 1 ? hit.solid : 0;
         reach_solids_free(solids);
         return hit;
     };
+    // The plates stored, the faces of each one's bore.
+    const auto stack = [](const BuiltPart& upper) {
+        const BuiltPart lower =
+            PartBuilder::block({60, 60, 20}, {0, 0, -20}).hole(throughHole("t", {30, 30, 0}, {0, 0, -1}, 10)).build();
+        std::vector<std::vector<column_face>> walls;
+        for (const BuiltPart* part : {&upper, &lower}) {
+            EXPECT_TRUE(part->ok()) << part->error;
+            ent e{};
+            EXPECT_EQ(get_ent_from_eptr(host::storeSolidEntity(part->solid, 3, 1, "plate"), &e), 1);
+            walls.emplace_back();
+            for (const int face : part->holeFaces.at(0)) walls.back().push_back({e.id, face});
+        }
+        return walls;
+    };
+    const std::vector<std::vector<column_face>> plates = stack(block(through(10)));
     EXPECT_EQ(first({}).solid, 1);
-    const column_hit past = first({upper});
+    const column_hit past = first(plates[0]);
     EXPECT_EQ(past.solid, 2);
     EXPECT_NEAR(past.at, 20, 0.01);
-    EXPECT_EQ(first({upper, below}).solid, 0);
+    std::vector<column_face> both = plates[0];
+    both.insert(both.end(), plates[1].begin(), plates[1].end());
+    EXPECT_EQ(first(both).solid, 0);
+
+    host::newPart();
+    const std::vector<std::vector<column_face>> lugged =
+        stack(PartBuilder::block({60, 60, 20}).box({5, 4.5, 2}, {34.99, 30.5, 20}).hole(through(10)).build());
+    both = lugged[0];
+    both.insert(both.end(), lugged[1].begin(), lugged[1].end());
+    const column_hit lug = first(both, 5.045);
+    EXPECT_EQ(lug.solid, 1);
+    EXPECT_NEAR(lug.at, -2, 0.01);
 }
 
 const double kTip118 = 5 / std::tan(59 * M_PI / 180);
@@ -336,20 +366,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {30, 30, 20}, -30, 10, 5, kTip118, 2, 10.27, 10.77},
         // A countersink D16 milled with the conical mill made for it: clear of the block along its cone, it
         // holds an O-ring seated in the countersink (its top 0.586 under the mouth), and a screw's head standing
-        // 0.5 or 2 beyond the rim, its top edge, which the cone comes down past as it widens over the mouth;
-        // one 5 beyond is clear. The cone's tip is at the countersink's foot, 4.7 down.
+        // 0.5 over the rim, its top; one 0.5 beyond it is clear, the mill going straight up from the rim. The
+        // cone's tip is at the countersink's foot, 4.7 down.
         REACH_CASE{"ConicalMillInItsCountersink", [] { return std::vector{countersunkD16()}; }, {30, 30, 20}, -30,
                    4.7, 0, 0, 0, 0, 0, false, false, conicalMill()},
         REACH_CASE{"ConicalMillOverAnORing",
                    [] { return std::vector{countersunkD16(), ringPart({30, 30, 15.3 + 1.7 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)}; },
                    {30, 30, 20}, -30, 4.7, 0, 0, 2, 3 - std::sqrt(2.0) - 1, 3 - std::sqrt(2.0) - 1 + 0.005, false, false,
                    conicalMill()},
+        REACH_CASE{"ConicalMillUnderAHeadOverTheRim", [] { return std::vector{countersunkD16(), headBeside(8, -0.5)}; },
+                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
         REACH_CASE{"ConicalMillByAHeadHalfAMillimetreOff", [] { return std::vector{countersunkD16(), headBeside(8, 0.5)}; },
-                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
-        REACH_CASE{"ConicalMillByAHeadTwoOff", [] { return std::vector{countersunkD16(), headBeside(8, 2)}; },
-                   {30, 30, 20}, -30, 4.7, 0, 0, 2, -4, -3.995, false, false, conicalMill()},
-        REACH_CASE{"ConicalMillByAHeadFiveOff", [] { return std::vector{countersunkD16(), headBeside(8, 5)}; },
                    {30, 30, 20}, -30, 4.7, 0, 0, 0, 0, 0, false, false, conicalMill()},
+        // An edge-radius mill D6.6 R1 down to the foot of the hole's rounded mouth: its round fits the mouth's
+        // (which the kernel's distance tells), and its body (R4.3) meets a washer (OD14 ID7.6) lying on the top
+        // over the round.
+        REACH_CASE{"EdgeRadiusMillInItsRound", [] { return std::vector{roundedMouth()}; }, {30, 30, 20}, -30, 1, 0, 0, 0,
+                   0, 0, false, true, profileOf(15, 6.6, 0, 10, 1)},
+        REACH_CASE{"EdgeRadiusMillUnderAWasherOverTheRound",
+                   [] { return std::vector{roundedMouth(), tubePart({30, 30, 20}, 14, 7.6, 1.5)}; }, {30, 30, 20}, -30, 1,
+                   0, 0, 2, -1.5, -1.495, false, false, profileOf(15, 6.6, 0, 10, 1)},
+        // A D6 end mill to the floor of a D6 hole 5 deep, its flutes 6 long and its shank D12: the shank comes
+        // down to 1 over the mouth and meets a head standing 1 beyond a rim of 3, which the flutes pass.
+        REACH_CASE{"ShankOverAHeadTheFlutesPass",
+                   [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 6, 5)), headBeside(3, 1)}; },
+                   {30, 30, 20}, -30, 5, 0, 0, 2, -4, -3.995, false, false, profileOf(10, 6, 0, 6, 0, 0, 12)},
         // A D30 end mill down a D30 counterbore: a head over its rim by 0.1 or 0.15 is met at its top; one 0.05
         // off it is clear. The tolerance is the part's, whatever the tool's size.
         REACH_CASE{"EndMillUnderAHeadOverTheRim",
@@ -372,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            PartBuilder::bar({{34.6, 30, 10}, {0, 0, 1}, 0.6, 0.4, 0}).build()}; },
                    {30, 30, 20}, -30, 10, 0, 0, 2, 9.6, 9.6, false, false, profileOf(10, 10)},
         REACH_CASE{"BallEndInAFlatFloor", [] { return std::vector{block(blindFlat("b", {30, 30, 20}, {0, 0, -1}, 10, 10))}; },
-                   {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(11, 10, 0, 20)},
+                   {30, 30, 20}, -30, 10, 0, 0, 0, 0, 0, false, false, profileOf(11, 10, 0, 20, 5)},
         // One solid: long tools come up from below the flange into its hole past the column's arm (80 to 60
         // under the mouth): the drill (radius 7.15) clears the arm 9 off the axis, the counterbore's end mill
         // (radius 10.3) does not, nor does the drill the arm 6.7 off.

@@ -47,7 +47,7 @@ const std::pair<const char*, const char*> kReasons[] = {
     {"cavity", "(a cavity)"},                  {"beyond end", "beyond the closed end"},
     {"many walls", "description cannot hold"}, {"no bore", "(a centre mark)"},
     {"no table", "no table describes it"},     {"reach", "would run into solid"},
-    {"not through", "not made through"},
+    {"not through", "not made through"},       {"short", "short of its end"},
 };
 
 // The counts of each reason in the log, e.g. "open arc 5, pocket 3" ("" when nothing was left out).
@@ -131,8 +131,10 @@ double listedRadius(const NC_TOOL& tool, double s) {
     for (const NC_TOOL::POINT& p : tool.profile) {
         if (s <= p.height && p.height > below->height) {
             const double r0 = below->diameter / 2, r1 = p.diameter / 2, a = p.height - below->height;
-            if (!p.corner) return r0 + (r1 - r0) * (s - below->height) / a;
-            return r0 + std::sqrt(std::max(0.0, a * a - (p.height - s) * (p.height - s)));
+            const double w = p.height - s, R = (a * a + (r1 - r0) * (r1 - r0)) / (2 * a);
+            if (p.corner) return r0 + std::sqrt(std::max(0.0, a * a - w * w));
+            if (p.hollow) return r1 - std::sqrt(std::max(0.0, R * R - (R - w) * (R - w)));
+            return r0 + (r1 - r0) * (s - below->height) / a;
         }
         below = &p;
     }
@@ -220,34 +222,35 @@ const REAL_PART kRealParts[] = {
     {"freecad_zeroeffs_x_carriage.step", 9, "open arc 5, pocket 4, reach 2"},
     // Three holes; six D1 channels of 270 degrees.
     {"freecad_zeroeffs_xy_mount.step", 3, "open arc 6"},
-    // 117 solids: 30 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at (27.047,
+    // 117 solids: 34 axes drilled; the holes screws fill (a shank standing in the bore, as along +Z at (27.047,
     // 216.165)) or washers and heads cover cannot be reached. The screws', nuts' and servos' own bores are holes of
-    // their own solids, no steps, closed ends or undercuts of the holes they stand in: 170 holes are told with the
+    // their own solids, no steps, closed ends or undercuts of the holes they stand in: 171 holes are told with the
     // solid their tools would run into: the D10 spot drills made for holes of 1.6 to 2.5 meet the servos' cases and
     // brackets a few millimetres over their mouths, the long approaches along -Y at (-10.6, 5.7) and (-4.6, 5.7) pass
     // through solid 43 about 100 above their holes, and the screws' and nuts' own bores meet the parts they stand in.
-    // 37 through holes with a part right under them, or less of a gap than their drill's point is long, are told as not
-    // made through, with that part and how far under their end it lies: the brackets' screw holes over the servos and
-    // horns they hold (the four D5.6 along X at x -12.25 on solid 112 and four at x 23.25 0.5 over solid 105, the D5.8
-    // on solids 73 and 80, the D5.9 countersunk pair at (26.647, 214.215, 47.893) on solid 28, the D6.2 on solids 103
-    // and 104, the D1.6 along -Y at y 235.3 0.4 over solids 88, 103 and 104). A bore going on from one solid's wall
-    // into another's bore is one hole with it, wall by wall (a bracket with walls on both sides of a part is no
-    // exception): the bores along X at (y, z) (108.9, 53.7) and (108.9, 69.7), and the four round (116.6, -46.6), are
-    // drilled from both ends; along +Y at (17.872, -2.257) and (17.872, 13.743) the D1.6 is drilled through the stack,
-    // the wider D2 and D2.3 under it told as undercuts; the countersunk bores of the small parts standing in
-    // counterbores are holes with the bores they open onto (the brackets' D3.5 along -X at y 84.6 and 124.6, solid 41's
-    // D3 along Z, rather than the counterbores they stand in); the bracket's D1.8 mouths at y 238.8 over the spacers'
-    // D1.6 at y 206.3 to 209.2, cut at the D1.6's middle, cross the gap where solid 88 stands (told). The D20.8 recess
-    // of solids 45 and 46 (five faces) tops the screw hole whose D3 the screw (solid 53) stands in, told with it; a
-    // thin part's D2.2 bore that coincides with a screw's recess is one wall with it. The conical mills made for the
-    // countersinks at (24.25, 108.604) and (-12.278, 235.815), their cones widening over the mouths, meet the walls
-    // beside them 3 over; the D2 spot drills at (-12.128, 209.315) and (-12.128, 232.315) pass 0.04 into the
-    // countersinks of solid 86 over them, 0.21 off their axes.
-    {"fusion_low_cost_robot_arm_assembly.step", 30,
-     "narrow 8, open arc 149, undercut 6, reach 170, not through 37"},
-    // The conical mills made for the four countersinks at the floors of recesses 1 deep (x -8, 8; y 10, 25):
-    // the cones, D13.1 at their tops, meet the recesses' walls over the mouths.
-    {"fusion_metalboop_base_plate.step", 6, "open arc 96, pocket 2, reach 4"},
+    // 32 through holes with a part right under them, or less of a gap than their drill's point is long, are told as not
+    // made through, with that part and how far under their end it lies where the point meets it: the brackets' screw
+    // holes over the servos and horns they hold (the four D5.6 along X at x -12.25 on solid 112, the D5.8 on solids 73
+    // and 80, the D5.9 countersunk pair at (26.647, 214.215, 47.893) on solid 28, the D6.2 on solids 103 and 104, the
+    // D1.6 along -Y at y 235.3 0.4 over solids 88, 103 and 104). The four countersunk D5.6 along X at x 23.25, solid
+    // 105 0.5 under part of their ends only, are drilled through clear of it and milled; the countersunk D5.34 at
+    // (-12.278, 235.815), its drill clear of solid 88 under part of its end, is told with solid 86 over its mouth,
+    // which the conical mill made for it meets. A bore going on from one solid's wall into another's bore is one hole
+    // with it, wall by wall (a bracket with walls on both sides of a part is no exception): the bores along X at (y, z)
+    // (108.9, 53.7) and (108.9, 69.7), and the four round (116.6, -46.6), are drilled from both ends; along +Y at
+    // (17.872, -2.257) and (17.872, 13.743) the D1.6 is drilled through the stack, the wider D2 and D2.3 under it told
+    // as undercuts; the countersunk bores of the small parts standing in counterbores are holes with the bores they
+    // open onto (the brackets' D3.5 along -X at y 84.6 and 124.6, solid 41's D3 along Z, rather than the counterbores
+    // they stand in); the bracket's D1.8 mouths at y 238.8 over the spacers' D1.6 at y 206.3 to 209.2, cut at the
+    // D1.6's middle, cross the gap where solid 88 stands (told). The D20.8 recess of solids 45 and 46 (five faces)
+    // tops the screw hole whose D3 the screw (solid 53) stands in, told with it; a thin part's D2.2 bore that
+    // coincides with a screw's recess is one wall with it. The D2 spot drills at (-12.128, 209.315) and (-12.128,
+    // 232.315) pass 0.04 into the countersinks of solid 86 over them, 0.21 off their axes.
+    {"fusion_low_cost_robot_arm_assembly.step", 34,
+     "narrow 8, open arc 149, undercut 6, reach 171, not through 32"},
+    // The four countersinks at the floors of recesses 1 deep (x -8, 8; y 10, 25) are milled: the conical mills
+    // made for them rise over the countersinks, then go straight up, clear of the recesses' walls.
+    {"fusion_metalboop_base_plate.step", 10, "open arc 96, pocket 2"},
     // With the two threads modelled as bands of a hair over a turn, each drilled as a hole. The chamfer over the
     // D38 bore at the middle, a spline 0.008 off the bore's axis, comes 0.03 into the conical mill made for it on
     // that axis at the mouth: the hole's own wall, within the measures recognised, which the mill cuts.
@@ -289,9 +292,9 @@ const REAL_PART kRealParts[] = {
     // both are told with the solid their tools would meet, the D12.2's over its mouth, the Ø2.8's drill the
     // boss 3.4 below its mouth.
     {"solidworks_koch_hn11_horn_set.step", 8, "open arc 4, reach 2"},
-    // The D40 chamfer 0.5 deep along +Y is told: the conical mill made for it, D39 at its tip and 39.5 long,
-    // is 118 across at its top, which meets the part 54 over the mouth.
-    {"solidworks_openeai_base_01_02.step", 10, "wide 8, open arc 7, reach 1"},
+    // The D40 chamfer 0.5 deep along +Y is milled: the conical mill made for it, D39 at its tip, rises over the
+    // chamfer to D40, then goes straight up, clear of the part 54 over the mouth.
+    {"solidworks_openeai_base_01_02.step", 11, "wide 8, open arc 7"},
     {"solidworks_openeai_link_02_04.step", 7, "narrow 8, open arc 1"},
     // 75 solids, mostly screws with their threads' fine rounds; the few holes free of them are drilled; the
     // screws' and inserts' bores are holes of their own, and fourteen holes are told with the screw, insert or

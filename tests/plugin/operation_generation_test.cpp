@@ -575,8 +575,9 @@ hb::BuiltPart pinOver() { return hb::PartBuilder::bar({{20, 33, 25}, {1, 0, 0}, 
 
 // Each tool type the tables, the library or a made tool can give is held as the solid of revolution its record
 // gives, swept down its path: a spot or centre drill's cone below the mouth and a thread's crests are what the
-// process takes; a countersink, chamfer or conical mill whole, widening over the mouth; a ball's end as round
-// as it is; a milled hole's tool round the circle its path goes, from the clearance down.
+// process takes; a countersink or chamfer mill whole, widening over the mouth, a conical mill's cone over the
+// height it cuts, then straight; a ball's end as round as it is; a milled hole's tool round the circle its path
+// goes, from the clearance down.
 TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
     const auto with = [](std::function<hb::BuiltPart()> hole, std::function<hb::BuiltPart()> other) {
         return [hole, other] { return other ? std::vector{hole(), other()} : std::vector{hole()}; };
@@ -584,6 +585,7 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
     const auto ring = [] { return oRing(); };
     const auto nearHead = [] { return head(8, 0.5); };
     const auto farHead = [] { return head(8, 5); };
+    const auto rimHeadOverTheCountersink = [] { return head(8, -0.5); };
     const auto rimHead = [] { return head(15, -0.1); };
     const auto offHead = [] { return head(15, 0.05); };
     const auto pin = [] { return pinOver(); };
@@ -601,8 +603,9 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
         {"chamfer mill, head", with(cs, nearHead), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 2},
         {"chamfer mill, far head", with(cs, farHead), shapedTool(12, 20, 45, 10, 0, 6.6), 0, 4.7, 0},
         {"conical mill, ring", with(cs, ring), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
-        {"conical mill, head", with(cs, nearHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
-        {"conical mill, far head", with(cs, farHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 0},
+        // The cone rises over the countersink's 4.7, D16 at the mouth, then goes straight up.
+        {"conical mill, head over the rim", with(cs, rimHeadOverTheCountersink), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 2},
+        {"conical mill, head", with(cs, nearHead), shapedTool(17, 6.6, 45, 11.3), 0, 4.7, 0},
         {"drill, ring", with(cs, ring), shapedTool(3, 6.6, 118), 0, 20, 0, 0, 0, 1},
         {"end mill, head over the rim", with(cb, rimHead), shapedTool(10, 30), 0, 5, 2},
         {"end mill, head off the rim", with(cb, offHead), shapedTool(10, 30), 0, 5, 0},
@@ -611,7 +614,7 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
         {"bull nose, head over the rim", with(cb, rimHead), shapedTool(19, 30, 0, 20, 2), 0, 5, 2},
         {"bull nose, head off the rim", with(cb, offHead), shapedTool(19, 30, 0, 20, 2), 0, 5, 0},
         // 5 down, the ball is 13.75 across at the head's top, 4 over the mouth.
-        {"ball end, head over the rim", with(cb, rimHead), shapedTool(11, 30, 0, 20), 0, 5, 0},
+        {"ball end, head over the rim", with(cb, rimHead), shapedTool(11, 30, 0, 20, 15), 0, 5, 0},
         {"reamer, head over the rim", with(cb, rimHead), shapedTool(6, 6), 0, 20, 0, 0, 0, 1},
         {"circle mill, head over the rim", with(cb, rimHead), shapedTool(10, 10), kCircleCycle, 5, 2, 30},
         {"circle mill, head off the rim", with(cb, offHead), shapedTool(10, 10), kCircleCycle, 5, 0, 30},
@@ -674,6 +677,113 @@ TEST_F(GenerationTest, EachToolIsHeldAsItsShapeAlongItsPath) {
             EXPECT_EQ(blocked.empty() ? 0 : blocked.front().solid, c.met);
         }
     }
+}
+
+// Every tool going past a through hole's end is fitted to what lies under it as its drill is, at the top view's
+// D hole through a 5 mm plate with another plate `gap` under it: breaking through as far as keeps it clear, or,
+// where even none does, going as far as it can, short of the end, and told with how far short (a tap's thread).
+TEST_F(GenerationTest, EachToolPastAThroughHolesEndIsFittedToWhatLiesUnderIt) {
+    struct CASE {
+        const char* name;
+        tp_tool tool;
+        double hole, gap;
+        bool tap;
+        double least, most;   // the breakthrough fitted, below 0 short of the end
+    };
+    // The fit keeps a tool's end twice the tolerance clear at least, and comes within half of it.
+    const double T = g_tolerances.tolT;
+    const CASE cases[] = {
+        {"reamer, plate 2 under", shapedTool(6, 6.6), 6.6, 2, false, 2 - 4.5 * T - T, 2 - 2 * T},
+        {"boring bar, plate touching", shapedTool(7, 6.6), 6.6, 0, false, -4.5 * T - T, -2 * T},
+        {"tap, plate 1 under", shapedTool(4, 8), 6.8, 1, true, 1 - 4.5 * T - T, 1 - 2 * T},
+        {"tap, plate touching", shapedTool(4, 8), 6.8, 0, true, -4.5 * T - T, -2 * T},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::newPart();
+        for (const hb::BuiltPart& solid :
+             {hb::PartBuilder::block({60, 60, 5}, {0, 0, 15}).hole(hb::throughHole("t", {30, 30, 20}, {0, 0, -1}, c.hole)).build(),
+              hb::PartBuilder::block({60, 60, 5}, {0, 0, 10 - c.gap}).build()}) {
+            ASSERT_TRUE(solid.ok()) << solid.error;
+            host::storeSolidEntity(solid.solid, 3, 1, "part");
+        }
+        views.clear();
+        points.clear();
+        opes.clear();
+        sequence.clear();
+        tools.assign(1, c.tool);
+        VIEW_LIST* v = view(1);
+        OPE_LIST* o = op(hole(v, 30, 30, 20), c.tool.type, 0, 0, 20, 15);
+        o->clearanceZ = 26;
+        o->through = 1;
+        o->brkthr = c.tool.diameter / 2;
+        o->pitch = c.tap ? 1.25 : 0;
+        sequenceOf(v, {o});
+        const std::vector<NOT_THROUGH> told = fitBreakthroughs(sequence, false);
+        EXPECT_GE(o->brkthr, c.least);
+        EXPECT_LE(o->brkthr, c.most);
+        if (c.least < 0) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NEAR(told.front().shortBy, -o->brkthr, 1e-9);
+            EXPECT_EQ(told.front().tap, c.tap);
+            EXPECT_EQ(told.front().solid, 2);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+        // So fitted, the tool runs into nothing.
+        EXPECT_TRUE(holesToolsRunInto(sequence, false).empty());
+    }
+}
+
+// The reach holds the tools of the operations that are on, each view's from its own tool plane: a hole whose only
+// tool into material (the conical mill of a countersink an O-ring sits in) is switched off in the process tree is
+// made at "Create operations"; a pin 10 over a top view's hole, under the clearance plane of a tool plane whose
+// origin a group note puts 40 up, is met though a bottom view's hole, its origin the world's, is asked first.
+TEST_F(GenerationTest, TheReachHoldsTheToolsThatAreOnFromTheirOwnViewsPlane) {
+    for (const hb::BuiltPart& solid : {countersinkD16(), oRing()}) host::storeSolidEntity(solid.solid, 3, 1, "part");
+    VIEW_LIST* v = view(1);
+    POINT_LIST* countersunk = hole(v, 30, 30, 20);
+    OPE_LIST* drill = op(countersunk, 3, 0, tool(3, 6.6, "drill", 118), 20, 0);
+    tools.push_back(shapedTool(17, 6.6, 45, 11.3));
+    OPE_LIST* mill = op(countersunk, 17, 0, static_cast<int>(tools.size()) - 1, 20, 15.3);
+    drill->clearanceZ = mill->clearanceZ = 20;
+    mill->active = 0;
+    sequenceOf(v, {drill, mill});
+    ASSERT_EQ(generate(), 0);
+    ASSERT_EQ(hostOps().size(), 1u);
+    EXPECT_EQ(hostOps()[0].toolType, 3);
+
+    host::newPart();
+    views.clear();
+    points.clear();
+    opes.clear();
+    sequence.clear();
+    tools.clear();
+    for (const hb::BuiltPart& solid : {hb::PartBuilder::block({60, 60, 20})
+                                           .hole(hb::blindFlat("t", {30, 30, 20}, {0, 0, -1}, 6, 5))
+                                           .hole(hb::blindFlat("b", {10, 10, 0}, {0, 0, 1}, 6, 5))
+                                           .build(),
+                                       hb::PartBuilder::bar({{30, 30, 30}, {0, 0, 1}, 2, 5, 0}).build()})
+        host::storeSolidEntity(solid.solid, 3, 1, "part");
+    VIEW_LIST* bottom = view(4);
+    VIEW_LIST* top = view(1);
+    const double under[3] = {10, 10, 0};
+    double inBottom[3];
+    mul_mat_vector(bottom->matrix, under, inBottom);
+    const int d6 = tool(3, 6, "drill", 118);
+    OPE_LIST* first = op(hole(bottom, inBottom[0], inBottom[1], inBottom[2]), 3, 0, d6, inBottom[2], inBottom[2] - 5);
+    OPE_LIST* pinned = op(hole(top, 30, 30, 20), 3, 0, d6, 20, 15);
+    first->clearanceZ = inBottom[2];
+    pinned->clearanceZ = 20;
+    first->flat = pinned->flat = 1;   // the drills' points go under the holes' flat floors
+    sequenceOf(bottom, {first});
+    sequenceOf(top, {pinned});
+    script().point(0, 0, 40);
+    placeGroupNote(top);
+    const std::vector<BLOCKED_HOLE> blocked = holesToolsRunInto(sequence, false);
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked.front().hole, pinned->point);
+    EXPECT_EQ(blocked.front().solid, 2);
 }
 
 }  // namespace

@@ -209,4 +209,28 @@ TEST_F(RunSummary, TheDroppedWallsListIsWrittenOnlyIntoTheWorkFolder) {
     clearDroppedWalls();
 }
 
+// A through hole whose tap or reamer can reach only short of its end is counted and listed with the solid under
+// it, how far under, and how far short its tool stops: a tap, how much of the thread it leaves uncut.
+TEST_F(RunSummary, AHoleMadeShortOfItsEndIsToldWithHowFarShort) {
+    CTextSection texts;
+    ASSERT_EQ(texts.load(g_globals->uiTextFile, "treeProcessDlg", false), 0);
+    clearDroppedWalls();
+    noteShortOfEnd(*hole(), 8, 2, 0, 0.11, true);
+    noteShortOfEnd(*hole(), 6.6, 3, 0.05, 0.06, false);
+    const std::string work = installDir + "/Tmp";
+    ASSERT_TRUE(plat::createDirectories(work));
+    g_globals->tmpDir = work;
+    const std::string said = droppedWallsSummary(texts);
+    EXPECT_NE(said.find("2 through holes can be made only short of their end"), std::string::npos) << said;
+    const std::string log = plat::readFile(work + "/26_Dropped.txt").value_or("");
+    EXPECT_NE(log.find("short of its end: solid 2 lies 0 under it, where its D8 tap leaves the last 0.11 of the thread "
+                       "uncut"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("short of its end: solid 3 lies 0.05 under it, where its D6.6 tool stops 0.06 above it"),
+              std::string::npos)
+        << log;
+    clearDroppedWalls();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // there, or it is told as not made through, with what lies under it and how far; never drilled part way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <regex>
@@ -31,15 +32,16 @@ constexpr double kX = 50, kY = 30, kMouth = 20, kEnd = 15;
 
 // A 100 x 60 x 20 block with a closed pocket (z 5 to 15) under a D6 hole through its 5 mm roof, and a rib of
 // the block 10 wide across the pocket under the hole, its top `gap` under the roof.
-std::vector<BuiltPart> ribUnderTheRoof(double gap) {
+std::vector<BuiltPart> roofOverARib(double d, double gap) {
     PartBuilder block = PartBuilder::block({100, 60, 20});
     // Ended in the air over the rib, the hole's own floor is cut away with it; on the rib, its floor.
-    block.hole(blindFlat("roof", {kX, kY, kMouth}, kDown, 6, kMouth - kEnd + gap / 2))
+    block.hole(blindFlat("roof", {kX, kY, kMouth}, kDown, d, kMouth - kEnd + gap / 2))
         .cut({25, 40, 10}, {20, 10, 5})
         .cut({25, 40, 10}, {55, 10, 5});
     if (gap > 0) block.cut({60, 40, gap}, {20, 10, kEnd - gap});
     return {block.build()};
 }
+std::vector<BuiltPart> ribUnderTheRoof(double gap) { return roofOverARib(6, gap); }
 // A 5 mm plate with a D6.6 through hole, and under it, `gap` below, a plate of its own.
 std::vector<BuiltPart> plateOverAPlate(double gap) {
     return {
@@ -156,6 +158,108 @@ INSTANTIATE_TEST_SUITE_P(
                         ROW{"PlateTouching", plateOverAPlate, 0, 6.6, 2, false}),
         testing::Values(TURN{"AsBuilt", {0, 0, 1}, 0, {0, 0, 1}}, TURN{"TurnedAboutX", {1, 0, 0}, 90, {0, -1, 0}})),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
+
+// What lies under only part of a hole's end, or slanted under it, leaves its drill's point room that the first
+// material met at the column's side does not tell: the drill is fitted to the most breakthrough that keeps its
+// point clear wherever the material comes in, and a hole is told not made through only where none from 0 up
+// does, with the room where the point meets it.
+struct SIDE_ROW {
+    const char* name;
+    std::vector<BuiltPart> (*part)(double a, double b);
+    double a, b;
+    double (*under)(const SIDE_ROW&, double r);   // how far under the end the material lies at radius r, at most
+    double told = -1;                              // the room told; below 0, drilled through
+};
+void PrintTo(const SIDE_ROW& r, std::ostream* out) { *out << r.name; }
+
+// The block's pocket under its roof with a rib of the block 10 wide under part of the D6 hole, from `off`
+// beside its axis, its top `gap` under the roof.
+std::vector<BuiltPart> ribBesideTheAxis(double off, double gap) {
+    PartBuilder block = PartBuilder::block({100, 60, 20});
+    block.hole(blindFlat("roof", {kX, kY, kMouth}, kDown, 6, kMouth - kEnd + gap / 2))
+        .cut({kX + off - 20, 40, 10}, {20, 10, 5})
+        .cut({70 - kX - off, 40, 10}, {kX + off + 10, 10, 5})
+        .cut({60, 40, gap}, {20, 10, kEnd - gap});
+    return {block.build()};
+}
+double underTheRib(const SIDE_ROW& row, double r) { return r >= row.a ? row.b : 1e9; }
+// The 5 mm plate's D6.6 through hole over a plate of its own tilted `degrees` about Y, rising towards +X, its top
+// `gap` under the hole's end at the axis and ending before it reaches the upper plate.
+std::vector<BuiltPart> tiltedPlateUnder(double degrees, double gap) {
+    const BuiltPart lower = PartBuilder::block({24, 20, 3}, {kX - 20, kY - 10, kEnd - gap - 3}).build();
+    return {PartBuilder::block({100, 60, 5}, {0, 0, kEnd}).hole(throughHole("plate", {kX, kY, kMouth}, kDown, 6.6)).build(),
+            placedPart(lower, {kX, kY, kEnd - gap}, {0, 1, 0}, -degrees * M_PI / 180)};
+}
+double underThePlate(const SIDE_ROW& row, double r) { return row.b - r * std::tan(row.a * M_PI / 180); }
+
+class RoomAtTheSide : public ThroughHoleSession, public testing::WithParamInterface<std::tuple<SIDE_ROW, TURN>> {};
+
+TEST_P(RoomAtTheSide, TheDrillIsFittedWhereverWhatLiesUnderComesIn) {
+    const auto& [row, turn] = GetParam();
+    std::vector<BuiltPart> solids = row.part(row.a, row.b);
+    for (BuiltPart& s : solids) s = placedPart(s, kCentre, turn.about, turn.degrees * M_PI / 180);
+    playOn(solids);
+    const std::optional<std::pair<double, double>> deepest = deepestOn(turn.axis);
+    const std::string log = droppedLog();
+    if (row.told >= 0) {
+        EXPECT_FALSE(deepest.has_value());
+        static const std::regex room(R"(not made through: solid 2 lies (\S+) under its end)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(log, m, room)) << log;
+        EXPECT_NEAR(std::stod(m[1].str()), row.told, 0.05);
+        return;
+    }
+    ASSERT_TRUE(deepest.has_value()) << log;
+    EXPECT_EQ(log.find("not made through"), std::string::npos) << log;
+    const double R = deepest->second / 2, length = kMouth - kEnd;
+    // Its full diameter leaves the end; its point, r/tan 59 over its tip at radius r, keeps clear of what lies
+    // under it everywhere, by no more than the fit's margins at the nearest.
+    EXPECT_GE(deepest->first - R / std::tan(kPointHalfAngle), length - 1e-3);
+    double least = 1e9;
+    for (double r = 0; r <= R; r += 0.01)
+        least = std::min(least, row.under(row, r) - (deepest->first - length - r / std::tan(kPointHalfAngle)));
+    EXPECT_GT(least, 0.04);
+    EXPECT_LT(least, 0.2);
+}
+
+// A D6 drill's point is 1.803 long, a D6.6's 1.983.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RoomAtTheSide,
+    testing::Combine(
+        testing::Values(SIDE_ROW{"RibTwoOffOneUnder", ribBesideTheAxis, 2, 1, underTheRib},
+                        SIDE_ROW{"RibTwoAndAHalfOffAHalfUnder", ribBesideTheAxis, 2.5, 0.5, underTheRib},
+                        SIDE_ROW{"PlateTiltedTen", tiltedPlateUnder, 10, 2.5, underThePlate},
+                        SIDE_ROW{"PlateTiltedThirty", tiltedPlateUnder, 30, 2.5, underThePlate},
+                        // Its point meets the plate 1.3 under the end, 1.14 off the axis, where the drill breaking
+                        // through by more met it first at its side, 0.92 under.
+                        SIDE_ROW{"PlateTiltedTenOneAndAHalfUnder", tiltedPlateUnder, 10, 1.5, underThePlate, 1.3}),
+        testing::Values(TURN{"AsBuilt", {0, 0, 1}, 0, {0, 0, 1}}, TURN{"TurnedAboutX", {1, 0, 0}, 90, {0, -1, 0}})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
+
+// A D6.8 hole through the roof tapped M8 ("ProcessMach" 57: a plain hole of a thread's tap drill takes the
+// thread), a rib of the block 3 under it: its drill and its tap each break through as far as keeps them clear of
+// the rib, and the hole is made, tapped through.
+TEST_F(ThroughHoleSession, ATappedHoleIsTappedThroughClearOfARibUnderIt) {
+    playOn(roofOverARib(6.8, 3), plat::IDNO, "57. 1\r\n");
+    EXPECT_EQ(droppedLog().find(" X"), std::string::npos) << droppedLog();
+    const NC_PROGRAM program = readNcListing(host::ncListing());
+    // The tap's depth, and the deepest other cycle's (the drill's) with its tool's diameter.
+    std::optional<double> tapped;
+    std::optional<std::pair<double, double>> drilled;
+    for (const NC_HOLE& h : program.holes) {
+        if (std::hypot(h.world[0] - kX, h.world[1] - kY) > 1e-3) continue;
+        const double depth = kMouth - h.world[2];
+        if (h.cycle == "G84") tapped = std::max(tapped.value_or(0), depth);
+        else if (!drilled || depth > drilled->first) drilled = {{depth, program.tools.at(h.tool).diameter}};
+    }
+    const double length = kMouth - kEnd;
+    ASSERT_TRUE(tapped.has_value());
+    ASSERT_TRUE(drilled.has_value());
+    EXPECT_GE(*tapped, length - 1e-3);
+    EXPECT_LT(*tapped, length + 3 - 0.04);
+    EXPECT_GE(drilled->first - drilled->second / 2 / std::tan(kPointHalfAngle), length - 1e-3);
+    EXPECT_LT(drilled->first, length + 3 - 0.04);
+}
 
 // A D8 hole from the top of a block into a D8.5 bore along X under it (its end where its wall meets the
 // bore's, the bore's far wall 3.7 to 5.7 under that): drilled through, its breakthrough shortened as far as

@@ -9,6 +9,7 @@
 #include "plugin/services/tooling.h"
 #include "plugin/tooling/planar_intersect.h"
 #include "plugin/tooling/tool_hole_profile.h"
+#include "support/tool_shapes.h"
 
 namespace {
 
@@ -109,76 +110,98 @@ TEST_F(ToolHoleProfile, OutlineLimitsAndRefusals) {
     EXPECT_EQ(p.holeCount, 50);
     EXPECT_EQ(p.lastDiameter, 10);
     EXPECT_EQ(p.lastZ, -50);
-
-    // A chamfer mill keeps a flat tip only when the tip radius exceeds t.
-    flatHole(10, 5);
-    p.buildTool(12, 12, 45 * kDeg, 0, 2 * kContact, 0);
-    EXPECT_EQ(p.toolCount, 2);
-    p.buildTool(12, 12, 45 * kDeg, 0, 2, 0);
-    EXPECT_EQ(p.toolCount, 3);
-    // Corner-radius, concave and taper tools: their outlines end on the axis.
-    for (std::int16_t type : {11, 15, 17, 19, 13}) {
-        p.buildTool(type, 8, 10 * kDeg, 1, 0, 3);
-        double end[2];
-        segmentEnd(p.tool[p.toolCount - 1], end);
-        EXPECT_NEAR(end[0], 0, 1e-12) << type;
-    }
 }
 
-// The outlines of the rounded, concave and conical tools, point by point from the shank down: a tool of
-// D 8, half angle 10 degrees, corner radius 1 and taper height 3 over a 5 deep hole (tool length 34).
-TEST_F(ToolHoleProfile, OutlinesOfRoundedConcaveAndConicalTools) {
+// Every type's drawing, point by point: as the silhouette builds it against a 5 deep hole (tool length 34, its
+// side t inside where the drawing says so), from the shank down; and turned, as the tools' reach holds the tool
+// its record gives, without t, from the tip up (heights above the tip, a corner's or hollow's end marked).
+TEST_F(ToolHoleProfile, EachTypeIsDrawnOnceAsBuiltAndTurned) {
     struct POINT {
         double x, z;
     };
     struct SEGMENT {
         POINT from, to;
-        bool arc;
-        POINT middle;   // of an arc, which way it turns
+        bool arc = false;
+        POINT middle{};   // of an arc, which way it turns
     };
-    const double Rp = 4 - kContact, Ro = 4 + 1 - kContact, Rb = Ro - 1 / std::cos(3 * kDeg) - kContact;
-    const double Rt = 4 + 3 * std::tan(10 * kDeg), s45 = std::sqrt(0.5);
+    struct PIECE {
+        double height, radius;
+        std::uint8_t kind = kToolProfileLine;
+    };
+    struct ROW {
+        const char* what;
+        std::vector<std::int16_t> types;
+        double d, halfDeg, r, tip, h;   // measures; halfDeg the half angle, r the corner, tip d2, h the taper height
+        std::vector<SEGMENT> built;
+        double tipRadius;
+        std::vector<PIECE> turned;
+    };
+    const double t = kContact, c = 4 - t, s45 = std::sqrt(0.5), tan59 = std::tan(59 * kDeg);
+    const double Ro = 4 + 1 - t, Rb = Ro - 1 / std::cos(3 * kDeg) - t, Rt = 4 + 3 * std::tan(10 * kDeg);
     const POINT arcEnd{Ro + std::cos(177 * kDeg), -1 + std::sin(177 * kDeg)};
-    const std::vector<SEGMENT> rounded = {
-        {{Rp, 34}, {Rp, 1}, false, {}},
-        {{Rp, 1}, {Rp - 1, 0}, true, {Rp - 1 + s45, 1 - s45}},
-        {{Rp - 1, 0}, {0, 0}, false, {}},
-    };
-    struct CASE {
-        std::int16_t type;
-        std::vector<SEGMENT> outline;
-    };
-    const CASE cases[] = {
-        {11, rounded},
-        {19, rounded},
-        {15,
-         {{{Ro, 34}, {Ro, 0}, false, {}},
+    const std::vector<SEGMENT> corner = {{{c, 34}, {c, 1}}, {{c, 1}, {c - 1, 0}, true, {c - 1 + s45, 1 - s45}}, {{c - 1, 0}, {0, 0}}};
+    const std::vector<SEGMENT> flat = {{{c, 34}, {c, 0}}, {{c, 0}, {0, 0}}};
+    const std::vector<SEGMENT> pointBelow = {{{c, 34}, {c, 0}}, {{c, 0}, {0, -c / tan59}}};
+    const std::vector<PIECE> pointTurned = {{4 / tan59, 4}};
+    const ROW rows[] = {
+        {"pointed, tip at 0", {1, 2, 9}, 8, 30, 0, 0, 0, {{{4, 34}, {4, 4 / std::tan(30 * kDeg)}}, {{4, 4 / std::tan(30 * kDeg)}, {0, 0}}}, 0,
+         {{4 / std::tan(30 * kDeg), 4}}},
+        {"pointed without an angle: 45 degrees", {2}, 8, 0, 0, 0, 0, {{{4, 34}, {4, 4}}, {{4, 4}, {0, 0}}}, 0, {{4, 4}}},
+        {"flat end", {4, 5, 6, 7, 8, 10}, 8, 0, 0, 0, 0, flat, 4, {}},
+        {"corner radius", {11, 19}, 8, 0, 1, 0, 0, corner, 3, {{1, 4, kToolProfileCorner}}},
+        {"chamfer with its tip", {12}, 12, 45, 0, 2, 0, {{{6, 34}, {6, 5}}, {{6, 5}, {1, 0}}, {{1, 0}, {0, 0}}}, 1, {{5, 6}}},
+        // A tip no wider than 2t draws no flat tip; the record's, without t, has one.
+        {"chamfer with a tip of 2t", {12}, 12, 45, 0, 2 * t, 0, {{{6, 34}, {6, 6 - t}}, {{6, 6 - t}, {t, 0}}}, t, {{6 - t, 6}}},
+        {"chamfer to a point, 45 degrees without an angle", {12}, 12, 0, 0, 0, 0, {{{6, 34}, {6, 6}}, {{6, 6}, {0, 0}}}, 0,
+         {{6, 6}}},
+        {"concave corner, its body d/2 + r", {15}, 8, 0, 1, 0, 0,
+         {{{Ro, 34}, {Ro, 0}},
           {{Ro, 0}, arcEnd, true, {Ro + std::cos(133.5 * kDeg), -1 + std::sin(133.5 * kDeg)}},
-          {arcEnd, {Rb, -1}, false, {}},
-          {{Rb, -1}, {0, -1}, false, {}}}},
-        // The cone takes the tool's own angle; the shank rises a tool length above the taper.
-        {17, {{{Rt, 37}, {Rt, 3}, false, {}}, {{Rt, 3}, {4, 0}, false, {}}, {{4, 0}, {0, 0}, false, {}}}},
+          {arcEnd, {Rb, -1}},
+          {{Rb, -1}, {0, -1}}},
+         5 - 1 / std::cos(3 * kDeg), {{std::sin(3 * kDeg), 5 - std::cos(3 * kDeg)}, {1, 5, kToolProfileHollow}}},
+        // The cone takes the tool's own angle over the taper height, then rises a tool length above it.
+        {"cone over the taper height", {17}, 8, 10, 0, 0, 3, {{{Rt, 37}, {Rt, 3}}, {{Rt, 3}, {4, 0}}, {{4, 0}, {0, 0}}}, 4,
+         {{3, Rt}}},
+        {"pointed below 0", {3, 13, 14, 16, 18, 0}, 8, 59, 0, 0, 0, pointBelow, 0, pointTurned},
+        // Without an angle: half the tip-angle setting, and half of 118 degrees for the record.
+        {"pointed below 0, the setting's angle", {3}, 8, 0, 0, 0, 0, pointBelow, 0, pointTurned},
     };
     flatHole(10, 5);
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.type);
-        ASSERT_EQ(p.buildTool(c.type, 8, 10 * kDeg, 1, 0, 3), 0);
-        ASSERT_EQ(p.toolCount, static_cast<std::int16_t>(c.outline.size()));
-        for (std::size_t i = 0; i < c.outline.size(); ++i) {
-            const PROFILE_SEGMENT& got = p.tool[i];
-            const SEGMENT& want = c.outline[i];
-            double from[2], to[2];
-            segmentStart(got, from);
-            segmentEnd(got, to);
-            EXPECT_EQ(got.kind, want.arc ? 1 : 0) << i;
-            EXPECT_NEAR(from[0], want.from.x, 1e-9) << i;
-            EXPECT_NEAR(from[1], want.from.z, 1e-9) << i;
-            EXPECT_NEAR(to[0], want.to.x, 1e-9) << i;
-            EXPECT_NEAR(to[1], want.to.z, 1e-9) << i;
-            if (want.arc) {
-                const double middle = got.start + got.sweep / 2;
-                EXPECT_NEAR(got.cx + got.radius * std::cos(middle), want.middle.x, 1e-9) << i;
-                EXPECT_NEAR(got.cz + got.radius * std::sin(middle), want.middle.z, 1e-9) << i;
+    for (const ROW& row : rows) {
+        for (const std::int16_t type : row.types) {
+            SCOPED_TRACE(std::string(row.what) + ", type " + std::to_string(type));
+            ASSERT_EQ(p.buildTool(type, row.d, row.halfDeg * kDeg, row.r, row.tip, row.h), 0);
+            ASSERT_EQ(p.toolCount, static_cast<std::int16_t>(row.built.size()));
+            for (std::size_t i = 0; i < row.built.size(); ++i) {
+                const PROFILE_SEGMENT& got = p.tool[i];
+                const SEGMENT& want = row.built[i];
+                double from[2], to[2];
+                segmentStart(got, from);
+                segmentEnd(got, to);
+                EXPECT_EQ(got.kind, want.arc ? 1 : 0) << i;
+                EXPECT_NEAR(from[0], want.from.x, 1e-9) << i;
+                EXPECT_NEAR(from[1], want.from.z, 1e-9) << i;
+                EXPECT_NEAR(to[0], want.to.x, 1e-9) << i;
+                EXPECT_NEAR(to[1], want.to.z, 1e-9) << i;
+                if (want.arc) {
+                    const double middle = got.start + got.sweep / 2;
+                    EXPECT_NEAR(got.cx + got.radius * std::cos(middle), want.middle.x, 1e-9) << i;
+                    EXPECT_NEAR(got.cz + got.radius * std::sin(middle), want.middle.z, 1e-9) << i;
+                }
+            }
+            // The record keeps a chamfer or conical mill's flank angle, every other tool's full point angle.
+            const double angle = type == 12 || type == 17 ? row.halfDeg : 2 * row.halfDeg;
+            tp_tool record = shapedTool(type, row.d, angle, 0, row.r, row.tip);
+            record.secondDiameter = 0;
+            tool_profile turned;
+            ASSERT_EQ(tool_profile_of(&record, &turned, row.h), 1);
+            EXPECT_NEAR(turned.tipRadius, row.tipRadius, 1e-9);
+            ASSERT_EQ(turned.count, static_cast<int>(row.turned.size()));
+            for (std::size_t i = 0; i < row.turned.size(); ++i) {
+                EXPECT_NEAR(turned.pieces[i].height, row.turned[i].height, 1e-9) << i;
+                EXPECT_NEAR(turned.pieces[i].radius, row.turned[i].radius, 1e-9) << i;
+                EXPECT_EQ(turned.pieces[i].corner, row.turned[i].kind) << i;
             }
         }
     }

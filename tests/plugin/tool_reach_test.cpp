@@ -82,6 +82,9 @@ BuiltPart headBeside(double rim, double gap) {
     return PartBuilder::bar({{kX + rim + gap + 5, kY, 20}, {0, 0, 1}, 10, 4, 0}).build();
 }
 
+// A clamp 4 high standing on the block's top from x `from` on, across the block.
+BuiltPart clampFrom(double from) { return PartBuilder::block({10, 60, 4}, {from, 0, 20}).build(); }
+
 class ReachSession : public AssemblySessionFixture {
 protected:
     // The count the summary tells of holes left out for what a tool would meet (0 when it tells none).
@@ -228,20 +231,28 @@ INSTANTIATE_TEST_SUITE_P(
         // the one told leads their chain.
         REACH_CASE{"EqualHolesOneOnABlock",
                    [] { return equalHolesOverABlock(10, -15); }, {}, true, kThroughThePlate, {}, {}, {2}},
-        // A D6.6 hole's 90 degree countersink D16 milled with the conical mill made for it, its cone widening
-        // over the mouth: an O-ring seated in the countersink, and a screw's head D10 x 4 beside it 0.5 beyond
-        // the rim, are in the mill's way; a head 5 beyond is clear of it (the host's rows hold the distances
-        // between).
+        // A D6.6 hole's 90 degree countersink D16 milled with the conical mill made for it, its cone rising over
+        // the countersink to D16 at the mouth, then straight: an O-ring seated in the countersink, and a clamp
+        // standing on the top 0.5 over the rim, are in the mill's way; a screw's head D10 x 4 0.5 beyond the rim,
+        // a wall of the block 2 beyond it and a clamp 4 beyond it are clear of it.
         REACH_CASE{"ORingInTheCountersink",
                    [] {
                        return std::vector{blockWith(countersinkD16()),
                                           ringPart({kX, kY, 17 + std::sqrt(2.0)}, {0, 0, 1}, 5, 1)};
                    },
                    {2}, false},
+        REACH_CASE{"ClampOverTheCountersinksRim",
+                   [] { return std::vector{blockWith(countersinkD16()), clampFrom(kX + 7.5)}; }, {2}, false},
         REACH_CASE{"HeadHalfAMillimetreBeyondTheCountersink",
-                   [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 0.5)}; }, {2}, false},
-        REACH_CASE{"HeadFiveBeyondTheCountersink", [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 5)}; },
+                   [] { return std::vector{blockWith(countersinkD16()), headBeside(8, 0.5)}; }, {}, true},
+        REACH_CASE{"WallTwoBeyondTheCountersink",
+                   [] {
+                       return std::vector{
+                           PartBuilder::block({60, 60, 20}).box({10, 60, 10}, {kX + 10, 0, 20}).hole(countersinkD16()).build()};
+                   },
                    {}, true},
+        REACH_CASE{"ClampFourBeyondTheCountersink",
+                   [] { return std::vector{blockWith(countersinkD16()), clampFrom(kX + 12)}; }, {}, true},
         // A D30 x 5 counterbore over a D6 through hole, a head over its rim by 0.1: the made D30 end mill
         // would come down through the head's edge, whatever its size; a head 0.05 off the rim is clear.
         REACH_CASE{"HeadATenthOverTheCounterbore", [] { return std::vector{blockWith(counterbore(6, 30, 5)), headBeside(15, -0.1)}; },

@@ -35,10 +35,11 @@ struct NC_HOLE {
 struct NC_TOOL {
     std::string name;
     double diameter = 0;
-    // Its outline from the tip up: heights and diameters, each point with whether it ends a corner's arc.
+    // Its outline from the tip up: heights and diameters, each point with whether it ends a corner's arc or
+    // a hollow's.
     struct POINT {
         double height = 0, diameter = 0;
-        bool corner = false;
+        bool corner = false, hollow = false;
     };
     std::vector<POINT> profile;
 };
@@ -57,7 +58,7 @@ inline NC_PROGRAM readNcListing(const std::string& text) {
         R"(\((G5[4-9](?:\.1 P\d+)?) = PLANE X ([-\d.]+),([-\d.]+),([-\d.]+) Y ([-\d.]+),([-\d.]+),([-\d.]+) Z ([-\d.]+),([-\d.]+),([-\d.]+) ORIGIN ([-\d.]+),([-\d.]+),([-\d.]+)\))");
     static const std::regex word(R"(([A-Z])(-?\d*\.?\d*))");
     static const std::regex toolComment(R"(^\(T(\d+) (.*) D([\d.]+)(?: PROFILE ([^)]*))?\)$)");
-    static const std::regex profilePoint(R"((C?)([\d.]+)/([\d.]+))");
+    static const std::regex profilePoint(R"(([CV]?)([\d.]+)/([\d.]+))");
     std::istringstream in(text);
     std::string line, offset, cycle;
     int tool = 0, motion = 0;
@@ -76,7 +77,8 @@ inline NC_PROGRAM readNcListing(const std::string& text) {
             NC_TOOL& t = program.tools[std::stoi(m[1].str())] = {m[2].str(), std::stod(m[3].str()), {}};
             const std::string points = m[4].str();
             for (std::sregex_iterator it(points.begin(), points.end(), profilePoint), end; it != end; ++it)
-                t.profile.push_back({std::stod((*it)[2].str()), std::stod((*it)[3].str()), !(*it)[1].str().empty()});
+                t.profile.push_back({std::stod((*it)[2].str()), std::stod((*it)[3].str()), (*it)[1].str() == "C",
+                                     (*it)[1].str() == "V"});
             continue;
         }
         if (line.empty() || line[0] != 'N') continue;
