@@ -169,11 +169,13 @@ std::int16_t runRecognition(std::uint32_t* /*processTreeFlags*/) {
     // A tool breaking through a hole keeps clear of what lies under it, its breakthrough shortened as far as
     // it must; where a drill's point has no room the hole is not made through: told here, never drilled part
     // way, and left out when the operations are made, as its drill would run into what lies there; where a tap
-    // or reamer cannot reach the end, the hole is told, and made short of it only if the user says so. Whatever the recognition decided, a hole one of whose tools would run into material of the part
-    // cannot be reached either: told once.
+    // or reamer cannot reach the end, it goes as far as it can and the hole is made and told with what falls
+    // short (but one whose operation equal holes share, which the reach then leaves out). Whatever the
+    // recognition decided, a hole one of whose tools would run into material of the part cannot be reached
+    // either: told once.
     std::unordered_set<const POINT_LIST*> told;
     for (const NOT_THROUGH& n : fitBreakthroughs(*g_fullToolsSeq, false)) {
-        n.hole->notAccessible = 1;
+        if (!n.madeShort) n.hole->notAccessible = 1;
         if (n.shortBy > 0) noteShortOfEnd(*n.hole, n.toolDiameter, n.solid, n.room, n.shortBy, n.tap);
         else noteNotMadeThrough(*n.hole, n.toolDiameter, n.solid, n.room, n.point);
         told.insert(n.hole);

@@ -219,6 +219,7 @@ struct NOT_THROUGH {
     double point = 0;
     double shortBy = 0;
     bool tap = false;
+    bool madeShort = false;   // the tool goes as far as it can: the hole is made, short of its end, and told
 };
 // Fits each tool of the sequence's operations that goes past its hole's end (a drill, tap, reamer or boring bar
 // breaking through; with `onlyOn`, at the hole positions on) to what lies under the hole: its breakthrough is

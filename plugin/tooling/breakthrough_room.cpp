@@ -147,7 +147,7 @@ std::vector<NOT_THROUGH> fitBreakthroughs(std::vector<FULL_TOOLS_SEQ>& sequence,
                     n.shortBy = u.least - u.fitted;
                     n.tap = op->toolType == kTapRight || op->toolType == kTapLeft;
                     // Equal holes share their operation: the shortfall one of them needs is not made the others'.
-                    if (holes == 1) fitted = u.fitted;
+                    if (holes == 1) fitted = u.fitted, n.madeShort = true;
                 }
                 notThrough.push_back(n);
             });

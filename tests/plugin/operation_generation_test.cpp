@@ -727,6 +727,8 @@ TEST_F(GenerationTest, EachToolPastAThroughHolesEndIsFittedToWhatLiesUnderIt) {
             EXPECT_NEAR(told.front().shortBy, -o->brkthr, 1e-9);
             EXPECT_EQ(told.front().tap, c.tap);
             EXPECT_EQ(told.front().solid, 2);
+            // A hole of its own is made short and told, not left out.
+            EXPECT_TRUE(told.front().madeShort);
         } else {
             EXPECT_TRUE(told.empty());
         }
